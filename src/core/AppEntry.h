@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+
+// One registered development app, as stored in apps.json.
+struct AppEntry
+{
+    QString id;
+    QString name;
+    QString folder;
+    QString command;
+    std::optional<QString> url;
+    QStringList envFiles;
+    QString notes;
+    std::optional<QString> browserBundleID;
+
+    bool operator==(const AppEntry&) const = default;
+
+    // The stored form: absent optionals are left out, envFiles and notes are always written.
+    [[nodiscard]] QJsonObject toJson() const;
+    // id, name, folder and command are required strings; url and browserBundleID optional
+    // strings; envFiles defaults to an empty list and notes to "". The error names the fault.
+    [[nodiscard]] static std::expected<AppEntry, QString> fromJson(const QJsonObject& object);
+};

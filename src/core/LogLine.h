@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One line of an app's log.
+struct LogLine
+{
+    // Where the line came from: the app's standard output or error, or the program itself.
+    enum class Source { Stdout, Stderr, System };
+
+    qint64 id = 0;
+    QDateTime date;
+    Source source = Source::Stdout;
+    QString text;
+
+    bool operator==(const LogLine&) const = default;
+};

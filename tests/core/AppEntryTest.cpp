@@ -1,0 +1,33 @@
+#include "core/AppEntry.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+TEST(AppEntry, OptionalFieldsAreLeftOutAndDefaulted)
+{
+    AppEntry entry{QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("/p"), QStringLiteral("npm run dev"), std::nullopt, {}, {}, std::nullopt};
+    const QJsonObject json = entry.toJson();
+    EXPECT_FALSE(json.contains(QStringLiteral("url")));
+    EXPECT_FALSE(json.contains(QStringLiteral("browserBundleID")));
+    EXPECT_TRUE(json.contains(QStringLiteral("envFiles")));
+    EXPECT_TRUE(json.contains(QStringLiteral("notes")));
+    EXPECT_EQ(AppEntry::fromJson(json), entry);
+
+    const auto minimal = AppEntry::fromJson(
+        QJsonDocument::fromJson(R"({"id":"a","name":"A","folder":"/f","command":"c"})").object());
+    ASSERT_TRUE(minimal);
+    EXPECT_EQ(minimal->notes, QString());
+    EXPECT_TRUE(minimal->envFiles.isEmpty());
+}
+
+TEST(AppEntry, WrongTypesAreRefused)
+{
+    for (const char* text : {R"({"name":"A","folder":"/f","command":"c"})",
+                             R"({"id":1,"name":"A","folder":"/f","command":"c"})",
+                             R"({"id":"a","name":"A","folder":"/f","command":"c","url":3})",
+                             R"({"id":"a","name":"A","folder":"/f","command":"c","envFiles":[1]})",
+                             R"({"id":"a","name":"A","folder":"/f","command":"c","notes":[]})"}) {
+        EXPECT_FALSE(AppEntry::fromJson(QJsonDocument::fromJson(text).object())) << text;
+    }
+}
