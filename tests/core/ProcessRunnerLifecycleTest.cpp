@@ -1,6 +1,8 @@
 #include "RunnerProbe.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -121,4 +123,14 @@ TEST(ProcessRunnerLifecycle, ABackgroundChildDelaysTheExitReportButKeepsWriting)
     EXPECT_EQ(probe->outLinesAtExit(), 1);
     ASSERT_TRUE(probe->waitForOut(QStringLiteral("late")));
     EXPECT_EQ(probe->out(), (QStringList{QStringLiteral("early"), QStringLiteral("late")}));
+}
+
+TEST(ProcessRunnerLifecycle, AnInteractiveShellRunsWhenTheProgramHasATerminal)
+{
+    TestEnvironment env;
+    QProcess helper;
+    helper.start(QStringLiteral(RUNNER_WITH_TERMINAL), {});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitCode(), 0) << "2 means the shell never ended";
+    EXPECT_EQ(helper.readAllStandardOutput().trimmed(), QByteArray("exited 0 ok"));
 }
