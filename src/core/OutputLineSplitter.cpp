@@ -20,6 +20,8 @@ qsizetype afterScalar(const QString& text, qsizetype i)
 QStringList OutputLineSplitter::feed(const char* data, qsizetype size)
 {
     QStringList lines;
+    // Typical output lines are short; one allocation for the list instead of a string of regrowths.
+    lines.reserve(size / 32 + 1);
     const char* const end = data + size;
     const char* start = data;
     // The first newline finishes whatever was pending from earlier reads.
