@@ -1,15 +1,12 @@
 #include "agents/ApplicationLauncher.h"
 
 #include <QByteArray>
-
-#include <gio/gio.h>
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <memory>
-
 #include <fcntl.h>
+#include <gio/gio.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,10 +33,14 @@ QByteArray sessionBusAddress()
 {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     // Agent clients often strip the environment; the bus of a systemd user session is here.
-    return address.isEmpty() ? "unix:path=/run/user/" + QByteArray::number(::getuid()) + "/bus" : address;
+    return address.isEmpty() ? "unix:path=/run/user/" + QByteArray::number(::getuid()) + "/bus"
+                             : address;
 }
 
-bool hasDisplay() { return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty(); }
+bool hasDisplay()
+{
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
 
 QByteArray executableBesideRelay()
 {
@@ -80,8 +81,8 @@ bool startBesideRelay()
     if (program.isEmpty())
         return false;
     const QByteArray mode = hasDisplay() ? "--background" : "--headless";
-    char* const arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>(mode.constData()),
-                               nullptr};
+    char* const arguments[] = {const_cast<char*>(program.constData()),
+                               const_cast<char*>(mode.constData()), nullptr};
 
     // Forked twice so that the application belongs to no process of the relay's and is never left
     // as a zombie, whichever ends first. Only async-signal-safe calls follow a fork.

@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
-#include <memory>
-
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +26,15 @@ std::expected<void, SocketServerError> preparePrivateFolder(const QString& folde
     if (::mkdir(name.constData(), 0700) < 0 && errno != EEXIST)
         return std::unexpected(SocketServerError::fromErrno("mkdir", folder, errno));
     // Opened without following a link, so the checks and the mode change apply to what is there.
-    const UniqueFd handle(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd handle(
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!handle) {
         if (errno == ELOOP || errno == ENOTDIR)
-            return std::unexpected(SocketServerError(SocketServerError::Kind::UnsafeFolder, folder));
+            return std::unexpected(
+                SocketServerError(SocketServerError::Kind::UnsafeFolder, folder));
         return std::unexpected(SocketServerError::fromErrno("open", folder, errno));
     }
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(handle.get(), &info) < 0)
         return std::unexpected(SocketServerError::fromErrno("stat", folder, errno));
     if (info.st_uid != ::geteuid())
@@ -49,10 +49,12 @@ std::expected<void, SocketServerError> preparePrivateFolder(const QString& folde
 MCPSocketServer::MCPSocketServer(SessionFactory makeSession, QObject* parent)
     : QObject(parent)
     , m_makeSession(std::move(makeSession))
-{
-}
+{}
 
-MCPSocketServer::~MCPSocketServer() { stop(); }
+MCPSocketServer::~MCPSocketServer()
+{
+    stop();
+}
 
 std::expected<MCPSocketServer::StartOutcome, SocketServerError> MCPSocketServer::start()
 {
@@ -80,7 +82,7 @@ std::expected<MCPSocketServer::StartOutcome, SocketServerError> MCPSocketServer:
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
         return std::unexpected(SocketServerError::fromErrno("bind", path, errno));
     // The folder already keeps everyone else out; the file's own mode says the same.
-    struct stat info {};
+    struct stat info = {};
     const auto fail = [&](const char* call) {
         const int error = errno;
         ::unlink(name.constData());
@@ -110,7 +112,7 @@ void MCPSocketServer::stop()
     m_acceptor.join();
     m_listener.reset();
     const QByteArray name = QFile::encodeName(m_path);
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(name.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode)
         ::unlink(name.constData());
     m_path.clear();
@@ -120,16 +122,18 @@ void MCPSocketServer::acceptLoop(int listener)
 {
     const uid_t self = ::geteuid();
     for (;;) {
-        auto connection = std::make_shared<UniqueFd>(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        auto connection =
+            std::make_shared<UniqueFd>(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
         if (!*connection) {
             // A client that gave up before being accepted is no reason to stop serving.
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return;
         }
-        ucred peer {};
+        ucred peer{};
         socklen_t size = sizeof(peer);
-        if (::getsockopt(connection->get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0 || peer.uid != self)
+        if (::getsockopt(connection->get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0 ||
+            peer.uid != self)
             continue; // closed here, before anything is read from it
         QMetaObject::invokeMethod(
             this, [this, connection] { handOver(std::move(*connection)); }, Qt::QueuedConnection);

@@ -6,13 +6,11 @@
 
 #include <QObject>
 #include <QString>
-
 #include <expected>
 #include <functional>
 #include <memory>
-#include <thread>
-
 #include <sys/types.h>
+#include <thread>
 
 // The application's listener on the local agent socket (Paths::socketPath()). Each accepted
 // connection of this same user becomes a SocketTransport handed to makeSession on the main thread;
@@ -25,7 +23,8 @@ class MCPSocketServer : public QObject
     Q_OBJECT
 
 public:
-    enum class StartOutcome {
+    enum class StartOutcome
+    {
         Listening,
         AnotherInstance, // a running copy of the application answers on the socket: left alone
     };

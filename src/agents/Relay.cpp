@@ -10,15 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
-
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -77,10 +75,12 @@ QByteArray readFirstLine()
     const QJsonDocument request = QJsonDocument::fromJson(readFirstLine());
     if (request.isObject() && request.object().contains(QLatin1String("id"))) {
         // The id keeps its JSON type and value; an array of one is the way to encode a lone value.
-        const QByteArray array = QJsonDocument(QJsonArray{request.object().value(QLatin1String("id"))})
-                                     .toJson(QJsonDocument::Compact);
-        const QByteArray response = "{\"jsonrpc\":\"2.0\",\"id\":" + array.mid(1, array.size() - 2) +
-                                    ",\"error\":{\"code\":-32000,\"message\":\"" + unreachable + "\"}}\n";
+        const QByteArray array =
+            QJsonDocument(QJsonArray{request.object().value(QLatin1String("id"))})
+                .toJson(QJsonDocument::Compact);
+        const QByteArray response =
+            "{\"jsonrpc\":\"2.0\",\"id\":" + array.mid(1, array.size() - 2) +
+            ",\"error\":{\"code\":-32000,\"message\":\"" + unreachable + "\"}}\n";
         writeAll(STDOUT_FILENO, response.constData(), static_cast<std::size_t>(response.size()));
     }
     const QByteArray text = QByteArray(unreachable) + '\n';

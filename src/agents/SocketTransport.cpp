@@ -3,10 +3,8 @@
 #include <QList>
 #include <QPointer>
 #include <QSocketNotifier>
-
 #include <array>
 #include <cerrno>
-
 #include <sys/socket.h>
 
 namespace {
@@ -58,9 +56,11 @@ void SocketTransport::readLoop()
         }
         buffer.remove(0, start);
         if (!messages.isEmpty())
-            QMetaObject::invokeMethod(this, [this, messages] { deliver(messages); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, messages] { deliver(messages); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(this, [this] { peerEnded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { peerEnded(); }, Qt::QueuedConnection);
 }
 
 void SocketTransport::deliver(const QList<QByteArray>& messages)

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <sys/socket.h>
 
 namespace UnixSocket {
@@ -14,7 +13,7 @@ bool fits(const QByteArray& path)
 
 sockaddr_un address(const QByteArray& path)
 {
-    sockaddr_un result {};
+    sockaddr_un result{};
     result.sun_family = AF_UNIX;
     std::memcpy(result.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     return result;
@@ -31,7 +30,8 @@ std::expected<UniqueFd, int> connectTo(const QByteArray& path, Blocking blocking
     const sockaddr_un target = address(path);
     int result = 0;
     do {
-        result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), sizeof(target));
+        result =
+            ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), sizeof(target));
     } while (result < 0 && errno == EINTR);
     // A connect retried after an interruption may find the first attempt already done.
     if (result < 0 && errno != EISCONN)

@@ -3,9 +3,7 @@
 #include "core/UniqueFd.h"
 
 #include <QByteArray>
-
 #include <expected>
-
 #include <sys/un.h>
 
 // Small helpers shared by the socket server and the relay.
@@ -19,7 +17,11 @@ inline constexpr qsizetype maxPathBytes = sizeof(sockaddr_un::sun_path) - 1;
 // The address of path, which must fit.
 [[nodiscard]] sockaddr_un address(const QByteArray& path);
 
-enum class Blocking { Yes, No };
+enum class Blocking
+{
+    Yes,
+    No
+};
 
 // A new close-on-exec stream socket connected to path, or the errno of the failure. Without
 // blocking, a listener whose queue is full answers EAGAIN instead of holding the caller.

@@ -1,18 +1,14 @@
-#include "agents/MCPSocketServer.h"
-
-#include "agents/UnixSocket.h"
-#include "core/Paths.h"
-
 #include "SocketTestClient.h"
 #include "TestEnvironment.h"
+#include "agents/MCPSocketServer.h"
+#include "agents/UnixSocket.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <gtest/gtest.h>
-
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,7 +19,10 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 } // namespace
 
@@ -53,7 +52,8 @@ TEST(MCPSocketServerSafety, FolderThatIsALinkIsRefused)
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().kind(), SocketServerError::Kind::UnsafeFolder);
     EXPECT_EQ(started.error().description(),
-              QStringLiteral("The socket folder is not a private folder of this user: %1.").arg(Paths::runtimeFolder()));
+              QStringLiteral("The socket folder is not a private folder of this user: %1.")
+                  .arg(Paths::runtimeFolder()));
     EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/mcp.sock")));
 }
 
@@ -94,7 +94,8 @@ TEST(MCPSocketServerSafety, LongestPathThatFitsIsUsed)
     TestEnvironment env;
     const QByteArray tail = "/Brevant/mcp.sock";
     const QByteArray base = env.root().toLocal8Bit() + '/';
-    const QByteArray runtime = base + QByteArray(UnixSocket::maxPathBytes - base.size() - tail.size(), 'r');
+    const QByteArray runtime =
+        base + QByteArray(UnixSocket::maxPathBytes - base.size() - tail.size(), 'r');
     ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(runtime)));
     env.set("XDG_RUNTIME_DIR", runtime);
     ASSERT_EQ(QFile::encodeName(Paths::socketPath()).size(), UnixSocket::maxPathBytes);
@@ -114,7 +115,8 @@ TEST(MCPSocketServerSafety, PeerOfAnotherUserIsClosedAtOnce)
     ASSERT_EQ(server.start(), MCPSocketServer::StartOutcome::Listening);
     const QString path = Paths::socketPath();
     // Open the way for everyone, so that only the check of the peer stands in between.
-    for (const QString& folder : {env.root(), env.root() + QStringLiteral("/runtime"), Paths::runtimeFolder()})
+    for (const QString& folder :
+         {env.root(), env.root() + QStringLiteral("/runtime"), Paths::runtimeFolder()})
         ASSERT_EQ(::chmod(encoded(folder).constData(), 0711), 0);
     ASSERT_EQ(::chmod(encoded(path).constData(), 0666), 0);
 
@@ -128,7 +130,7 @@ TEST(MCPSocketServerSafety, PeerOfAnotherUserIsClosedAtOnce)
         if (!socket)
             ::_exit(4);
         ::send(socket->get(), "{\"id\":1}\n", 9, MSG_NOSIGNAL);
-        pollfd ready {socket->get(), POLLIN, 0};
+        pollfd ready{socket->get(), POLLIN, 0};
         if (::poll(&ready, 1, 10000) != 1)
             ::_exit(3);
         char byte = 0;

@@ -1,17 +1,14 @@
 #include "agents/MCPSocketServer.h"
 
-#include "agents/UnixSocket.h"
-#include "core/Paths.h"
-
 #include "SocketTestClient.h"
 #include "TestEnvironment.h"
+#include "agents/UnixSocket.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +21,8 @@ void leaveStaleSocket(const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_un address = UnixSocket::address(QFile::encodeName(path));
-    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+              0);
 }
 
 } // namespace
@@ -55,7 +53,9 @@ TEST(MCPSocketServer, StaleSocketIsReplaced)
     const quint64 stale = inodeOf(path);
     ASSERT_NE(stale, 0U);
     // A second name keeps the old inode taken, so a replaced file cannot get its number again.
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + QStringLiteral(".old")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(path + QStringLiteral(".old")).constData()),
+              0);
     EXPECT_FALSE(UnixSocket::connectTo(QFile::encodeName(path), UnixSocket::Blocking::Yes));
 
     EchoSessions sessions;

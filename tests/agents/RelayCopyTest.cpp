@@ -1,15 +1,12 @@
-#include "agents/MCPSocketServer.h"
-#include "core/Paths.h"
-
 #include "RelayProcess.h"
 #include "SocketTestClient.h"
 #include "TestEnvironment.h"
+#include "agents/MCPSocketServer.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +27,8 @@ QByteArray numberedLines(qsizetype total)
 void expectEchoThroughRelay(RelayProcess& relay, const QByteArray& sent)
 {
     relay.write(sent);
-    ASSERT_TRUE(relay.waitForOutput(sent.size(), 120000)) << relay.output().size() << " of " << sent.size();
+    ASSERT_TRUE(relay.waitForOutput(sent.size(), 120000))
+        << relay.output().size() << " of " << sent.size();
     relay.closeInput();
     ASSERT_TRUE(relay.waitForExit(30000));
     EXPECT_TRUE(relay.exitedNormally());
@@ -61,8 +59,10 @@ TEST_P(RelayCopy, CopiesBothWaysWithoutLossOrReordering)
     ASSERT_EQ(server.start(), MCPSocketServer::StartOutcome::Listening);
     const CopyCase& testCase = GetParam();
     RelayProcess relay(testCase.asMainProgram ? builtProgram() : builtRelay(),
-                       testCase.asMainProgram ? QStringList{QStringLiteral("--mcp-relay")} : QStringList{},
-                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() + QStringLiteral("/runtime")}),
+                       testCase.asMainProgram ? QStringList{QStringLiteral("--mcp-relay")}
+                                              : QStringList{},
+                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() +
+                                            QStringLiteral("/runtime")}),
                        env.root());
     expectEchoThroughRelay(relay, numberedLines(testCase.bytes));
     EXPECT_EQ(sessions.count(), 1U);
@@ -71,7 +71,9 @@ TEST_P(RelayCopy, CopiesBothWaysWithoutLossOrReordering)
 INSTANTIATE_TEST_SUITE_P(Cases, RelayCopy,
                          testing::Values(CopyCase{"RelayLinkTenMegabytes", false, 10 * 1024 * 1024},
                                          CopyCase{"MainProgramWithOption", true, 256 * 1024}),
-                         [](const testing::TestParamInfo<CopyCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<CopyCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(RelayCopyWithoutRuntimeVariable, FindsTheSocketInTheUserRuntimeFolder)
 {
@@ -110,7 +112,8 @@ TEST(RelayCopy, EndsWhenTheApplicationClosesTheConnection)
     });
     ASSERT_EQ(server.start(), MCPSocketServer::StartOutcome::Listening);
     RelayProcess relay(builtRelay(), {},
-                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() + QStringLiteral("/runtime")}),
+                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() +
+                                            QStringLiteral("/runtime")}),
                        env.root());
     relay.write("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n");
     // Its input stays open: the end of the connection alone ends it.

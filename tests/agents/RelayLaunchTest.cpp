@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -49,8 +47,10 @@ protected:
     [[nodiscard]] QStringList environment(const QStringList& extras = {}) const
     {
         const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS",
-                                                 QStringLiteral("unix:path=") + m_env.root() + QStringLiteral("/no-bus"));
-        return QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtime(), QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus} +
+                                                 QStringLiteral("unix:path=") + m_env.root() +
+                                                     QStringLiteral("/no-bus"));
+        return QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtime(),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus} +
                extras;
     }
 
@@ -81,9 +81,11 @@ TEST_F(RelayLaunch, AnswersTheFirstRequestWhenNothingListens)
     };
     const QList<Case> cases = {
         {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{}}\n",
-         "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32000,\"message\":\"" + unreachable + "\"}}\n"},
+         "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32000,\"message\":\"" + unreachable +
+             "\"}}\n"},
         {"{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"method\":\"initialize\"}\r\n{\"id\":2}\n",
-         "{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"error\":{\"code\":-32000,\"message\":\"" + unreachable + "\"}}\n"},
+         "{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"error\":{\"code\":-32000,\"message\":\"" +
+             unreachable + "\"}}\n"},
         {"this is not JSON\n", {}},
         {"{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n", {}},
         {"[1,2]\n", {}},
@@ -91,8 +93,8 @@ TEST_F(RelayLaunch, AnswersTheFirstRequestWhenNothingListens)
     // All at once: each one waits out the whole retry window.
     std::vector<std::unique_ptr<RelayProcess>> relays;
     for (const Case& testCase : cases) {
-        relays.push_back(std::make_unique<RelayProcess>(relay(), QStringList{}, strippedEnvironment(environment()),
-                                                        m_env.root()));
+        relays.push_back(std::make_unique<RelayProcess>(
+            relay(), QStringList{}, strippedEnvironment(environment()), m_env.root()));
         relays.back()->write(testCase.firstLine);
     }
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -108,10 +110,12 @@ TEST_F(RelayLaunch, AnswersTheFirstRequestWhenNothingListens)
 TEST_P(RelayStartsTheApplication, ConnectsOnceItListens)
 {
     writeFakeApplication("exec '" + QFile::encodeName(QStringLiteral(RELAY_TEST_APP)) + "'\n");
-    RelayProcess relayProcess(relay(), {}, strippedEnvironment(environment(GetParam().environment)), m_env.root());
+    RelayProcess relayProcess(relay(), {}, strippedEnvironment(environment(GetParam().environment)),
+                              m_env.root());
     const QByteArray request = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}\n";
     relayProcess.write(request);
-    ASSERT_TRUE(relayProcess.waitForOutput(request.size(), 30000)) << relayProcess.errors().toStdString();
+    ASSERT_TRUE(relayProcess.waitForOutput(request.size(), 30000))
+        << relayProcess.errors().toStdString();
     relayProcess.closeInput();
     ASSERT_TRUE(relayProcess.waitForExit(30000));
     EXPECT_EQ(relayProcess.exitCode(), 0);
@@ -121,9 +125,10 @@ TEST_P(RelayStartsTheApplication, ConnectsOnceItListens)
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, RelayStartsTheApplication,
-    testing::Values(StartCase{"NoDisplay", {}, "--headless direct"},
-                    StartCase{"X11", {QStringLiteral("DISPLAY=:99")}, "--background direct"},
-                    StartCase{"Wayland", {QStringLiteral("WAYLAND_DISPLAY=wayland-9")}, "--background direct"}),
+    testing::Values(
+        StartCase{"NoDisplay", {}, "--headless direct"},
+        StartCase{"X11", {QStringLiteral("DISPLAY=:99")}, "--background direct"},
+        StartCase{"Wayland", {QStringLiteral("WAYLAND_DISPLAY=wayland-9")}, "--background direct"}),
     [](const testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
@@ -136,13 +141,18 @@ TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
     writeFile(root + QStringLiteral("/bus.conf"),
               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-              "<busconfig><type>session</type><listen>unix:path=" + QFile::encodeName(root) + "/bus</listen>"
-              "<servicedir>" + QFile::encodeName(root) + "/services</servicedir>"
-              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+              "<busconfig><type>session</type><listen>unix:path=" +
+                  QFile::encodeName(root) +
+                  "/bus</listen>"
+                  "<servicedir>" +
+                  QFile::encodeName(root) +
+                  "/services</servicedir>"
+                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + root + QStringLiteral("/bus.conf"),
-                                              QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--config-file=") + root + QStringLiteral("/bus.conf"),
+               QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
     if (!bus.waitForStarted(10000))
         GTEST_SKIP() << "no dbus-daemon here";
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(root + QStringLiteral("/bus")); }, 10000));
@@ -150,11 +160,13 @@ TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
     RelayProcess relayProcess(
         relay(), {},
         strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + runtime(),
-                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + root + QStringLiteral("/bus")}),
+                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + root +
+                                 QStringLiteral("/bus")}),
         root);
     const QByteArray request = "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"initialize\"}\n";
     relayProcess.write(request);
-    ASSERT_TRUE(relayProcess.waitForOutput(request.size(), 30000)) << relayProcess.errors().toStdString();
+    ASSERT_TRUE(relayProcess.waitForOutput(request.size(), 30000))
+        << relayProcess.errors().toStdString();
     relayProcess.closeInput();
     ASSERT_TRUE(relayProcess.waitForExit(30000));
     EXPECT_EQ(relayProcess.output(), request);

@@ -3,7 +3,6 @@
 #include "TestEnvironment.h"
 
 #include <QFileInfo>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -15,9 +14,12 @@ QProcessEnvironment strippedEnvironment(const QStringList& extras)
     environment.insert(QStringLiteral("HOME"), qEnvironmentVariable("HOME"));
     environment.insert(QStringLiteral("LOGNAME"), qEnvironmentVariable("LOGNAME", name));
     environment.insert(QStringLiteral("USER"), qEnvironmentVariable("USER", name));
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    environment.insert(QStringLiteral("SHELL"), qEnvironmentVariable("SHELL", QStringLiteral("/bin/sh")));
-    environment.insert(QStringLiteral("TERM"), qEnvironmentVariable("TERM", QStringLiteral("dumb")));
+    environment.insert(QStringLiteral("PATH"),
+                       qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("SHELL"),
+                       qEnvironmentVariable("SHELL", QStringLiteral("/bin/sh")));
+    environment.insert(QStringLiteral("TERM"),
+                       qEnvironmentVariable("TERM", QStringLiteral("dumb")));
     for (const QString& extra : extras) {
         const qsizetype equals = extra.indexOf(QLatin1Char('='));
         environment.insert(extra.left(equals), extra.mid(equals + 1));
@@ -25,9 +27,15 @@ QProcessEnvironment strippedEnvironment(const QStringList& extras)
     return environment;
 }
 
-QString builtProgram() { return QStringLiteral(ORVANE_EXECUTABLE); }
+QString builtProgram()
+{
+    return QStringLiteral(ORVANE_EXECUTABLE);
+}
 
-QString builtRelay() { return QFileInfo(builtProgram()).absolutePath() + QStringLiteral("/orvane-mcp"); }
+QString builtRelay()
+{
+    return QFileInfo(builtProgram()).absolutePath() + QStringLiteral("/orvane-mcp");
+}
 
 RelayProcess::RelayProcess(const QString& program, const QStringList& arguments,
                            const QProcessEnvironment& environment, const QString& folder)
@@ -60,7 +68,8 @@ bool RelayProcess::waitForOutput(qsizetype size, int timeoutMs)
 
 bool RelayProcess::waitForExit(int timeoutMs)
 {
-    const bool ended = waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    const bool ended =
+        waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     collect();
     return ended;
 }

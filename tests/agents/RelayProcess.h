@@ -18,8 +18,8 @@
 class RelayProcess
 {
 public:
-    RelayProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                 const QString& folder);
+    RelayProcess(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment, const QString& folder);
     ~RelayProcess();
 
     void write(const QByteArray& bytes) { m_process.write(bytes); }
@@ -31,7 +31,10 @@ public:
     [[nodiscard]] QByteArray output() const { return m_output; }
     [[nodiscard]] QByteArray errors() const { return m_errors; }
     [[nodiscard]] int exitCode() const { return m_process.exitCode(); }
-    [[nodiscard]] bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
+    [[nodiscard]] bool exitedNormally() const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit;
+    }
 
 private:
     void collect();

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QTimer>
-
 #include <memory>
 #include <vector>
 

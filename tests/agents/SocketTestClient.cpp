@@ -1,11 +1,9 @@
 #include "SocketTestClient.h"
 
+#include "TestEnvironment.h"
 #include "agents/UnixSocket.h"
 
-#include "TestEnvironment.h"
-
 #include <QFile>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -25,8 +23,8 @@ QByteArray echoThrough(const QString& path, const QByteArray& line)
     if (!socket)
         return {};
     const QByteArray request = line + '\n';
-    if (::send(socket->get(), request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL) !=
-        request.size())
+    if (::send(socket->get(), request.constData(), static_cast<std::size_t>(request.size()),
+               MSG_NOSIGNAL) != request.size())
         return {};
     QByteArray answer;
     waitUntil(
@@ -43,12 +41,14 @@ QByteArray echoThrough(const QString& path, const QByteArray& line)
 
 quint64 inodeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 int modeOf(const QString& path)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+               ? static_cast<int>(info.st_mode & 07777)
+               : -1;
 }

@@ -1,13 +1,10 @@
+#include "TestEnvironment.h"
 #include "agents/SocketTransport.h"
 
-#include "TestEnvironment.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <thread>
-
+#include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +24,8 @@ QByteArray numberedLines(qsizetype total)
     QByteArray bytes;
     bytes.reserve(total + 4096);
     for (int i = 0; bytes.size() < total; ++i)
-        bytes += "{\"n\":" + QByteArray::number(i) + ",\"pad\":\"" + QByteArray(1 + (i * 37) % 3000, 'x') + "\"}\n";
+        bytes += "{\"n\":" + QByteArray::number(i) + ",\"pad\":\"" +
+                 QByteArray(1 + (i * 37) % 3000, 'x') + "\"}\n";
     return bytes;
 }
 
@@ -46,7 +44,8 @@ QByteArray readToEnd(int fd)
 void writeAll(int fd, const QByteArray& bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t count =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         ASSERT_GT(count, 0);
         done += count;
     }
@@ -58,7 +57,8 @@ TEST(SocketTransportFlow, EchoesTenMegabytesEachWayInOrder)
 {
     auto [transport, peer] = connectedPair();
     SocketTransport* raw = transport.get();
-    QObject::connect(raw, &SocketTransport::messageReceived, raw, [raw](const QByteArray& message) { raw->send(message); });
+    QObject::connect(raw, &SocketTransport::messageReceived, raw,
+                     [raw](const QByteArray& message) { raw->send(message); });
     bool closed = false;
     QObject::connect(raw, &SocketTransport::closed, [&closed] { closed = true; });
 
@@ -118,7 +118,8 @@ TEST(SocketTransportFlow, PeerThatStopsSendingStillGetsTheAnswer)
     auto [transport, peer] = connectedPair();
     SocketTransport* raw = transport.get();
     const QByteArray answer(4 * 1024 * 1024, 'a'); // more than the socket holds at once
-    QObject::connect(raw, &SocketTransport::messageReceived, raw, [raw, &answer](const QByteArray&) { raw->send(answer); });
+    QObject::connect(raw, &SocketTransport::messageReceived, raw,
+                     [raw, &answer](const QByteArray&) { raw->send(answer); });
     bool closed = false;
     QObject::connect(raw, &SocketTransport::closed, [&closed] { closed = true; });
 

@@ -1,12 +1,9 @@
-#include "agents/SocketTransport.h"
-
 #include "TestEnvironment.h"
+#include "agents/SocketTransport.h"
 
 #include <QSignalSpy>
 #include <QThread>
-
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,8 +29,9 @@ Connected makeConnection()
 
 void watch(Connected& connection)
 {
-    QObject::connect(connection.transport.get(), &SocketTransport::messageReceived,
-                     [&connection](const QByteArray& message) { connection.received.append(message); });
+    QObject::connect(
+        connection.transport.get(), &SocketTransport::messageReceived,
+        [&connection](const QByteArray& message) { connection.received.append(message); });
     QObject::connect(connection.transport.get(), &SocketTransport::closed,
                      [&connection] { ++connection.closedCount; });
 }
@@ -72,7 +70,8 @@ TEST_P(SocketTransportFraming, DeliversWholeMessagesOnce)
         ::shutdown(connection.peer.get(), SHUT_WR);
         ASSERT_TRUE(waitUntil([&] { return connection.closedCount > 0; }, 10000));
     } else {
-        ASSERT_TRUE(waitUntil([&] { return connection.received.size() >= testCase.expected.size(); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return connection.received.size() >= testCase.expected.size(); }, 10000));
         waitUntil([] { return false; }, 100);
     }
     EXPECT_EQ(connection.received, testCase.expected);
@@ -82,10 +81,16 @@ TEST_P(SocketTransportFraming, DeliversWholeMessagesOnce)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SocketTransportFraming,
     testing::Values(
-        FramingCase{"TwoInOneWrite", {"{\"id\":1}\n{\"id\":2}\n"}, false, {"{\"id\":1}", "{\"id\":2}"}},
-        FramingCase{"SplitAcrossWrites", {"{\"method\":\"in", "itialize\"}", "\n"}, false,
+        FramingCase{
+            "TwoInOneWrite", {"{\"id\":1}\n{\"id\":2}\n"}, false, {"{\"id\":1}", "{\"id\":2}"}},
+        FramingCase{"SplitAcrossWrites",
+                    {"{\"method\":\"in", "itialize\"}", "\n"},
+                    false,
                     {"{\"method\":\"initialize\"}"}},
-        FramingCase{"EmptyLinesSkipped", {"\n\n{\"a\":1}\n\n\n{\"b\":2}\n\n"}, false, {"{\"a\":1}", "{\"b\":2}"}},
+        FramingCase{"EmptyLinesSkipped",
+                    {"\n\n{\"a\":1}\n\n\n{\"b\":2}\n\n"},
+                    false,
+                    {"{\"a\":1}", "{\"b\":2}"}},
         FramingCase{"CarriageReturnKept", {"{\"a\":1}\r\n"}, false, {"{\"a\":1}\r"}},
         FramingCase{"UnfinishedLineDroppedAtEnd", {"{\"a\":1}\n{\"b\":"}, true, {"{\"a\":1}"}},
         FramingCase{"EndWithoutAnything", {}, true, {}}),
