@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QSet>
 
-#include <gio/gdesktopappinfo.h>
-
 #include <algorithm>
+
+#include <gio/gdesktopappinfo.h>
 
 namespace {
 
@@ -37,8 +37,7 @@ QString fromUtf8(const char* text)
 bool canLaunch(GDesktopAppInfo* info)
 {
     const char* commandLine = g_app_info_get_commandline(asAppInfo(info));
-    return (commandLine && *commandLine)
-        || g_desktop_app_info_get_boolean(info, "DBusActivatable");
+    return (commandLine && *commandLine) || g_desktop_app_info_get_boolean(info, "DBusActivatable");
 }
 
 std::optional<Browser> browserFrom(GAppInfo* info)
@@ -182,7 +181,8 @@ std::expected<void, QString> BrowserCatalog::open(const QUrl& url,
     const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
     GError* rawError = nullptr;
     if (!browser) {
-        const bool launched = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &rawError);
+        const bool launched =
+            g_app_info_launch_default_for_uri(uri.constData(), nullptr, &rawError);
         const GLibHandles::Error error(rawError);
         if (!launched)
             return std::unexpected(errorText(error, "No application opens this URL."));
@@ -191,7 +191,8 @@ std::expected<void, QString> BrowserCatalog::open(const QUrl& url,
     const GLibHandles::Object<GDesktopAppInfo> info(
         g_desktop_app_info_new_from_filename(browser->appURL.toLocal8Bit().constData()));
     if (!info)
-        return std::unexpected(QStringLiteral("Cannot read the desktop entry %1.").arg(browser->appURL));
+        return std::unexpected(
+            QStringLiteral("Cannot read the desktop entry %1.").arg(browser->appURL));
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
     const bool launched = g_app_info_launch_uris(asAppInfo(info.get()), &uris, nullptr, &rawError);

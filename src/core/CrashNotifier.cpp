@@ -45,8 +45,8 @@ void CrashNotifier::notify(const QString& appID, const QString& name, const QStr
         {QStringLiteral("sound-name"), QStringLiteral("dialog-warning")},
     };
 
-    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interface,
-                                                       QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, objectPath, interface, QStringLiteral("Notify"));
     call << QStringLiteral("Orvane Deploy") << 0U << QString() << title << reason
          << QStringList{defaultAction, QStringLiteral("Mostra")} << hints << -1;
 

@@ -38,13 +38,12 @@ LoginItem::LoginItem(QString executablePath, QObject* parent)
     : QObject(parent)
     , m_executablePath(std::move(executablePath))
     , m_status(readStatus())
-{
-}
+{}
 
 QString LoginItem::entryPath()
 {
-    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationId::value()
-        + QStringLiteral(".desktop");
+    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationId::value() +
+           QStringLiteral(".desktop");
 }
 
 QString LoginItem::execLine(const QString& executablePath)

@@ -14,7 +14,8 @@ class LoginItem : public QObject
     Q_OBJECT
 
 public:
-    enum class Status {
+    enum class Status
+    {
         notRegistered,
         enabled,
         // Kept for the settings' sake: a desktop never asks to approve an autostart entry.

@@ -44,7 +44,10 @@ protected:
             10000);
     }
 
-    static QString exec() { return DesktopEntries::recorderScript() + QStringLiteral(" /dev/null %u"); }
+    static QString exec()
+    {
+        return DesktopEntries::recorderScript() + QStringLiteral(" /dev/null %u");
+    }
 };
 
 TEST_F(BrowserCatalogTest, ListsVisibleWebEntriesByNameInFileManagerOrder)
@@ -65,9 +68,9 @@ TEST_F(BrowserCatalogTest, ListsVisibleWebEntriesByNameInFileManagerOrder)
             "MimeType=text/plain;\n");
 
     BrowserCatalog catalog;
-    ASSERT_TRUE(settle(catalog, {QStringLiteral("nine"), QStringLiteral("ten"),
-                                 QStringLiteral("my"), QStringLiteral("org.example.Navigator"),
-                                 QStringLiteral("zeta")}))
+    ASSERT_TRUE(
+        settle(catalog, {QStringLiteral("nine"), QStringLiteral("ten"), QStringLiteral("my"),
+                         QStringLiteral("org.example.Navigator"), QStringLiteral("zeta")}))
         << idsOf(catalog.browsers()).join(' ').toStdString();
 
     const QList<Browser> expected{
@@ -85,12 +88,14 @@ TEST_F(BrowserCatalogTest, TheFirstOfTwoCopiesWins)
 {
     install(systemFolder(), QStringLiteral("org.example.Twice"),
             webEntry(QStringLiteral("System copy"), exec()));
-    install(systemFolder(), QStringLiteral("only-system"), webEntry(QStringLiteral("Other"), exec()));
+    install(systemFolder(), QStringLiteral("only-system"),
+            webEntry(QStringLiteral("Other"), exec()));
     install(userFolder(), QStringLiteral("org.example.Twice"),
             webEntry(QStringLiteral("User copy"), exec()));
 
     BrowserCatalog catalog;
-    ASSERT_TRUE(settle(catalog, {QStringLiteral("only-system"), QStringLiteral("org.example.Twice")}))
+    ASSERT_TRUE(
+        settle(catalog, {QStringLiteral("only-system"), QStringLiteral("org.example.Twice")}))
         << idsOf(catalog.browsers()).join(' ').toStdString();
     const auto twice = catalog.browser(QStringLiteral("org.example.Twice"));
     ASSERT_TRUE(twice);
@@ -121,7 +126,8 @@ TEST_F(BrowserCatalogTest, AnInstalledOrRemovedBrowserShowsUpWithoutBeingAsked)
 
 TEST_F(BrowserCatalogTest, FindsABrowserByExactIdentifier)
 {
-    install(userFolder(), QStringLiteral("firefox-esr"), webEntry(QStringLiteral("Firefox"), exec()));
+    install(userFolder(), QStringLiteral("firefox-esr"),
+            webEntry(QStringLiteral("Firefox"), exec()));
     BrowserCatalog catalog;
     ASSERT_TRUE(settle(catalog, {QStringLiteral("firefox-esr")}));
 
@@ -136,7 +142,8 @@ TEST_F(BrowserCatalogTest, ChoosesTheAppsBrowserThenTheDefaultSettingThenTheSyst
     install(userFolder(), QStringLiteral("app-browser"), webEntry(QStringLiteral("A"), exec()));
     install(userFolder(), QStringLiteral("default-browser"), webEntry(QStringLiteral("B"), exec()));
     BrowserCatalog catalog;
-    ASSERT_TRUE(settle(catalog, {QStringLiteral("app-browser"), QStringLiteral("default-browser")}));
+    ASSERT_TRUE(
+        settle(catalog, {QStringLiteral("app-browser"), QStringLiteral("default-browser")}));
 
     struct Case
     {
@@ -176,8 +183,8 @@ TEST_F(BrowserCatalogTest, KeepsEachBrowsersIconNameOnceRead)
             webEntry(QStringLiteral("File"), exec(), "Icon=/opt/file/icon.png\n"));
     install(userFolder(), QStringLiteral("none"), webEntry(QStringLiteral("None"), exec()));
     BrowserCatalog catalog;
-    ASSERT_TRUE(settle(catalog, {QStringLiteral("file"), QStringLiteral("none"),
-                                 QStringLiteral("themed")}));
+    ASSERT_TRUE(settle(catalog,
+                       {QStringLiteral("file"), QStringLiteral("none"), QStringLiteral("themed")}));
     const Browser themed = *catalog.browser(QStringLiteral("themed"));
 
     EXPECT_EQ(catalog.iconName(themed), QStringLiteral("web-browser"));

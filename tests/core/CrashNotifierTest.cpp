@@ -1,10 +1,9 @@
 #include "core/CrashNotifier.h"
 
-#include "core/ApplicationId.h"
-#include "core/Preferences.h"
-
 #include "FakeNotificationService.h"
 #include "TestEnvironment.h"
+#include "core/ApplicationId.h"
+#include "core/Preferences.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -51,7 +50,8 @@ TEST_F(CrashNotifierTest, PostsTheExitWithItsReasonAndAClickAction)
     EXPECT_EQ(shown.summary, QStringLiteral("Web Shop si è interrotta"));
     EXPECT_EQ(shown.body, QStringLiteral("Terminata dal segnale 9 (Killed)"));
     EXPECT_EQ(shown.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Mostra")}));
-    EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(), ApplicationId::value());
+    EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(),
+              ApplicationId::value());
     EXPECT_EQ(shown.hints.value(QStringLiteral("sound-name")).toString(),
               QStringLiteral("dialog-warning"));
 
@@ -66,8 +66,10 @@ TEST_F(CrashNotifierTest, PostsTheExitWithItsReasonAndAClickAction)
 TEST_F(CrashNotifierTest, EveryExitIsANotificationOfItsOwn)
 {
     auto notifier = makeNotifier();
-    notifier.notify(QStringLiteral("api"), QStringLiteral("API"), QStringLiteral("Codice di uscita 1"));
-    notifier.notify(QStringLiteral("api"), QStringLiteral("API"), QStringLiteral("Codice di uscita 2"));
+    notifier.notify(QStringLiteral("api"), QStringLiteral("API"),
+                    QStringLiteral("Codice di uscita 1"));
+    notifier.notify(QStringLiteral("api"), QStringLiteral("API"),
+                    QStringLiteral("Codice di uscita 2"));
     ASSERT_TRUE(waitUntil([&] { return notifier.posted().size() == 2; }, 10000));
 
     ASSERT_EQ(m_service.notifications().size(), 2);
@@ -84,7 +86,8 @@ TEST_F(CrashNotifierTest, AnAppWithoutANameIsNamedByItsIdentifier)
     auto notifier = makeNotifier();
     notifier.notify(QStringLiteral("worker-7"), QString(), QStringLiteral("Codice di uscita 3"));
     ASSERT_TRUE(waitForNotifications(1));
-    EXPECT_EQ(m_service.notifications().first().summary, QStringLiteral("worker-7 si è interrotta"));
+    EXPECT_EQ(m_service.notifications().first().summary,
+              QStringLiteral("worker-7 si è interrotta"));
 }
 
 TEST_F(CrashNotifierTest, OnlyAnExplicitNoStopsNotifications)
@@ -95,10 +98,8 @@ TEST_F(CrashNotifierTest, OnlyAnExplicitNoStopsNotifications)
         bool posts;
     };
     const Case cases[] = {
-        {std::nullopt, true},
-        {QJsonValue(true), true},
-        {QJsonValue(false), false},
-        {QJsonValue(QStringLiteral("false")), true},
+        {std::nullopt, true},       {QJsonValue(true), true},
+        {QJsonValue(false), false}, {QJsonValue(QStringLiteral("false")), true},
         {QJsonValue(0), true},
     };
     auto notifier = makeNotifier();
@@ -124,8 +125,10 @@ TEST_F(CrashNotifierTest, OnlyAnExplicitNoStopsNotifications)
 TEST_F(CrashNotifierTest, AClickOnOneOfOursShowsThatApp)
 {
     auto notifier = makeNotifier();
-    notifier.notify(QStringLiteral("first"), QStringLiteral("First"), QStringLiteral("Codice di uscita 1"));
-    notifier.notify(QStringLiteral("second"), QStringLiteral("Second"), QStringLiteral("Codice di uscita 1"));
+    notifier.notify(QStringLiteral("first"), QStringLiteral("First"),
+                    QStringLiteral("Codice di uscita 1"));
+    notifier.notify(QStringLiteral("second"), QStringLiteral("Second"),
+                    QStringLiteral("Codice di uscita 1"));
     ASSERT_TRUE(waitUntil([&] { return notifier.posted().size() == 2; }, 10000));
     const uint first = m_service.notifications().at(0).id;
     const uint second = m_service.notifications().at(1).id;
@@ -146,7 +149,8 @@ TEST_F(CrashNotifierTest, AClickOnOneOfOursShowsThatApp)
 TEST_F(CrashNotifierTest, ClicksSentByAnyoneButTheServiceAreIgnored)
 {
     auto notifier = makeNotifier();
-    notifier.notify(QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("Codice di uscita 1"));
+    notifier.notify(QStringLiteral("web"), QStringLiteral("Web"),
+                    QStringLiteral("Codice di uscita 1"));
     ASSERT_TRUE(waitUntil([&] { return notifier.posted().size() == 1; }, 10000));
     const uint id = m_service.notifications().first().id;
 
@@ -176,7 +180,8 @@ TEST(CrashNotifierWithoutService, PostsNothingAndCarriesOn)
     TestEnvironment environment;
     QList<std::optional<QString>> routed;
     CrashNotifier notifier([&](std::optional<QString> appID) { routed.append(appID); });
-    notifier.notify(QStringLiteral("lost"), QStringLiteral("Lost"), QStringLiteral("Codice di uscita 1"));
+    notifier.notify(QStringLiteral("lost"), QStringLiteral("Lost"),
+                    QStringLiteral("Codice di uscita 1"));
     // A round trip on the same connection: the bus has refused the post before anyone serves it.
     QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -185,7 +190,8 @@ TEST(CrashNotifierWithoutService, PostsNothingAndCarriesOn)
     // A service that appears later gets the next exit, and only that one.
     FakeNotificationService service;
     ASSERT_TRUE(service.registered());
-    notifier.notify(QStringLiteral("found"), QStringLiteral("Found"), QStringLiteral("Codice di uscita 2"));
+    notifier.notify(QStringLiteral("found"), QStringLiteral("Found"),
+                    QStringLiteral("Codice di uscita 2"));
     ASSERT_TRUE(waitUntil([&] { return notifier.posted().size() == 1; }, 10000));
     ASSERT_EQ(service.notifications().size(), 1);
     EXPECT_EQ(service.notifications().first().summary, QStringLiteral("Found si è interrotta"));

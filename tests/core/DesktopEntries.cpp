@@ -32,9 +32,9 @@ public:
                   "#!/bin/sh\nout=\"$1\"\nshift\n"
                   "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > \"$out.tmp\"\n"
                   "mv \"$out.tmp\" \"$out\"\n");
-        QFile::setPermissions(DesktopEntries::recorderScript(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+        QFile::setPermissions(DesktopEntries::recorderScript(), QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
     }
 
     QString root() const { return m_dir.path(); }
@@ -43,8 +43,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-PrivateDesktop* desktop = static_cast<PrivateDesktop*>(
-    ::testing::AddGlobalTestEnvironment(new PrivateDesktop));
+PrivateDesktop* desktop =
+    static_cast<PrivateDesktop*>(::testing::AddGlobalTestEnvironment(new PrivateDesktop));
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
@@ -56,11 +56,11 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 
 void writeMimeCache(const QString& folder)
 {
-    static const QRegularExpression declaresWeb(QStringLiteral("^MimeType=.*x-scheme-handler/http;"),
-                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression declaresWeb(
+        QStringLiteral("^MimeType=.*x-scheme-handler/http;"), QRegularExpression::MultilineOption);
     QByteArray handlers;
-    const QStringList entries = QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files,
-                                                       QDir::Name);
+    const QStringList entries =
+        QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
     for (const QString& entry : entries) {
         if (declaresWeb.match(QString::fromUtf8(readFile(folder + '/' + entry))).hasMatch())
             handlers += entry.toUtf8() + ';';
@@ -73,18 +73,30 @@ void writeMimeCache(const QString& folder)
 
 namespace DesktopEntries {
 
-QString userFolder() { return desktop->root() + QStringLiteral("/user/applications"); }
-QString systemFolder() { return desktop->root() + QStringLiteral("/system/applications"); }
-QString workFolder() { return desktop->root() + QStringLiteral("/work"); }
-QString recorderScript() { return workFolder() + QStringLiteral("/record.sh"); }
+QString userFolder()
+{
+    return desktop->root() + QStringLiteral("/user/applications");
+}
+QString systemFolder()
+{
+    return desktop->root() + QStringLiteral("/system/applications");
+}
+QString workFolder()
+{
+    return desktop->root() + QStringLiteral("/work");
+}
+QString recorderScript()
+{
+    return workFolder() + QStringLiteral("/record.sh");
+}
 
 QByteArray webEntry(const QString& name, const QString& exec, const QByteArray& extraLines)
 {
     QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + '\n';
     if (!exec.isEmpty())
         entry += "Exec=" + exec.toUtf8() + '\n';
-    return entry + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"
-        + extraLines;
+    return entry + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n" +
+           extraLines;
 }
 
 void install(const QString& folder, const QString& id, const QByteArray& entry)

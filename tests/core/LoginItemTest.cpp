@@ -1,8 +1,7 @@
 #include "core/LoginItem.h"
 
-#include "core/Paths.h"
-
 #include "TestEnvironment.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +19,11 @@ protected:
     QString makeProgram(const QString& relativePath)
     {
         const QString path = m_environment.root() + '/' + relativePath;
-        writeFile(path, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + launchedFile().toUtf8()
-                            + ".tmp'\nmv '" + launchedFile().toUtf8() + ".tmp' '"
-                            + launchedFile().toUtf8() + "'\n");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
+        writeFile(path, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + launchedFile().toUtf8() +
+                            ".tmp'\nmv '" + launchedFile().toUtf8() + ".tmp' '" +
+                            launchedFile().toUtf8() + "'\n");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
         return path;
     }
 
@@ -45,7 +44,8 @@ TEST_F(LoginItemTest, EnablingWritesAnAutostartEntryAndDisablingRemovesIt)
     EXPECT_EQ(item.errorMessage(), std::nullopt);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(LoginItem::entryPath(),
-              m_environment.home() + QStringLiteral("/.config/autostart/dev.orvane.Deploy.desktop"));
+              m_environment.home() +
+                  QStringLiteral("/.config/autostart/dev.orvane.Deploy.desktop"));
     EXPECT_TRUE(QFileInfo::exists(LoginItem::entryPath()));
 
     item.setEnabled(true);
@@ -154,8 +154,8 @@ TEST_F(LoginItemTest, TheEntryStartsTheProgramWhateverItsPath)
             QFile::encodeName(LoginItem::entryPath()).constData());
         ASSERT_NE(info, nullptr);
         GError* error = nullptr;
-        const bool launched = g_app_info_launch(reinterpret_cast<GAppInfo*>(info), nullptr,
-                                                nullptr, &error);
+        const bool launched =
+            g_app_info_launch(reinterpret_cast<GAppInfo*>(info), nullptr, nullptr, &error);
         EXPECT_TRUE(launched) << (error ? error->message : "");
         if (error)
             g_error_free(error);

@@ -15,9 +15,9 @@ FakeNotificationService::FakeNotificationService()
     : m_connectionName(QStringLiteral("fake-notifications-") + QUuid::createUuid().toString())
     , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
 {
-    m_registered = m_connection.isConnected()
-        && m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
-        && m_connection.registerService(service);
+    m_registered = m_connection.isConnected() &&
+                   m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) &&
+                   m_connection.registerService(service);
 }
 
 FakeNotificationService::~FakeNotificationService()
@@ -64,16 +64,16 @@ void FakeNotificationService::click(uint id, const QString& actionKey)
 
 void FakeNotificationService::emitActionInvoked(uint id, const QString& actionKey)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(objectPath, interface,
-                                                     QStringLiteral("ActionInvoked"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, interface, QStringLiteral("ActionInvoked"));
     signal << id << actionKey;
     m_connection.send(signal);
 }
 
 void FakeNotificationService::emitNotificationClosed(uint id, uint reason)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(objectPath, interface,
-                                                     QStringLiteral("NotificationClosed"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, interface, QStringLiteral("NotificationClosed"));
     signal << id << reason;
     m_connection.send(signal);
 }
