@@ -1,6 +1,7 @@
 #include "env/EnvDocument.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <vector>
@@ -9,26 +10,28 @@ namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
 
+// A physical line: [begin, begin + size) of the document's text, and its terminator.
 struct PhysicalLine
 {
-    QStringView text;
+    qsizetype begin;
+    qsizetype size;
     EnvLineEnding ending;
 };
 
-std::vector<PhysicalLine> splitPhysicalLines(QStringView text)
+std::vector<PhysicalLine> splitPhysicalLines(QStringView text, qsizetype start)
 {
     std::vector<PhysicalLine> lines;
-    qsizetype start = 0;
+    lines.reserve(static_cast<size_t>(text.count(u'\n')) + 1);
     while (start < text.size()) {
         const qsizetype lf = text.indexOf(u'\n', start);
         if (lf < 0) {
-            lines.push_back({text.sliced(start), EnvLineEnding::none});
+            lines.push_back({start, text.size() - start, EnvLineEnding::none});
             break;
         }
         if (lf > start && text[lf - 1] == u'\r')
-            lines.push_back({text.sliced(start, lf - 1 - start), EnvLineEnding::crlf});
+            lines.push_back({start, lf - 1 - start, EnvLineEnding::crlf});
         else
-            lines.push_back({text.sliced(start, lf - start), EnvLineEnding::lf});
+            lines.push_back({start, lf - start, EnvLineEnding::lf});
         start = lf + 1;
     }
     return lines;
@@ -47,8 +50,9 @@ bool isTrimmable(QChar c)
 class ClosingLineFinder
 {
 public:
-    explicit ClosingLineFinder(const std::vector<PhysicalLine>& lines)
-        : m_lines(lines)
+    ClosingLineFinder(QStringView text, const std::vector<PhysicalLine>& lines)
+        : m_text(text)
+        , m_lines(lines)
     {
         m_next.fill(-1);
     }
@@ -61,57 +65,60 @@ public:
             return next;
         next = after + 1;
         const auto count = static_cast<qsizetype>(m_lines.size());
-        while (next < count
-               && findClosingQuote(m_lines[static_cast<size_t>(next)].text, 0, quote) < 0)
+        while (next < count) {
+            const PhysicalLine& line = m_lines[static_cast<size_t>(next)];
+            if (findClosingQuote(m_text.sliced(line.begin, line.size), 0, quote) >= 0)
+                break;
             ++next;
+        }
         return next;
     }
 
 private:
+    QStringView m_text;
     const std::vector<PhysicalLine>& m_lines;
     std::array<qsizetype, 4> m_next;
 };
 
-EnvMultiline joinMultiline(const EnvEntry& open, const std::vector<PhysicalLine>& physical,
-                           size_t first, size_t last)
+EnvMultiline joinMultiline(const QString& text, const EnvEntry& open,
+                           const std::vector<PhysicalLine>& physical, size_t first, size_t last)
 {
+    const auto lineView = [&](size_t k) {
+        return QStringView(text).sliced(physical[k].begin, physical[k].size);
+    };
     const EnvQuote quote = open.quote();
-    const QStringView lastText = physical[last].text;
-    const qsizetype closing = findClosingQuote(lastText, 0, quote);
+    const qsizetype closing = findClosingQuote(lineView(last), 0, quote);
+    const qsizetype end = physical[last].begin + physical[last].size;
 
-    qsizetype textSize = 0;
-    for (size_t k = first; k <= last; ++k)
-        textSize += physical[k].text.size() + 2;
     EnvMultiline multiline;
     multiline.key = open.key();
     multiline.physicalLineCount = static_cast<qsizetype>(last - first + 1);
-    multiline.text.reserve(textSize);
+    // The lines as read are one stretch of the file, terminators included.
+    multiline.text = EnvText(text, physical[first].begin, end - physical[first].begin);
     QString joined = open.rawValue();
-    joined.reserve(textSize);
-    for (size_t k = first; k <= last; ++k) {
-        if (k > first) {
-            multiline.text += lineEndingText(physical[k - 1].ending);
-            joined += u'\n';
-            joined += k == last ? lastText.first(closing) : physical[k].text;
-        }
-        multiline.text += physical[k].text;
+    joined.reserve(end - physical[first].begin);
+    for (size_t k = first + 1; k <= last; ++k) {
+        joined += u'\n';
+        joined += k == last ? lineView(k).first(closing) : lineView(k);
     }
     multiline.value = quote == EnvQuote::doubleQuote ? decodeValue(joined) : joined;
     return multiline;
 }
 
-EnvLine classify(QStringView text)
+EnvLine classify(const QString& source, const PhysicalLine& physical)
 {
+    const EnvText text(source, physical.begin, physical.size);
+    const QStringView view = text.view();
     qsizetype first = 0;
-    while (first < text.size() && isTrimmable(text[first]))
+    while (first < view.size() && isTrimmable(view[first]))
         ++first;
-    if (first == text.size())
-        return EnvBlank{text.toString()};
-    if (text[first] == u'#')
-        return EnvComment{text.toString()};
+    if (first == view.size())
+        return EnvBlank{text};
+    if (view[first] == u'#')
+        return EnvComment{text};
     if (std::optional<EnvEntry> entry = EnvEntry::parse(text))
         return std::move(*entry);
-    return EnvUnparsed{text.toString()};
+    return EnvUnparsed{text};
 }
 
 } // namespace
@@ -128,12 +135,8 @@ std::optional<QStringView> lineKey(const EnvLine& line)
 EnvDocument EnvDocument::parse(const QString& text)
 {
     EnvDocument document;
-    QStringView rest(text);
-    if (rest.startsWith(byteOrderMark)) {
-        document.m_hasBOM = true;
-        rest = rest.sliced(1);
-    }
-    const std::vector<PhysicalLine> physical = splitPhysicalLines(rest);
+    document.m_hasBOM = text.startsWith(byteOrderMark);
+    const std::vector<PhysicalLine> physical = splitPhysicalLines(text, document.m_hasBOM ? 1 : 0);
     for (const PhysicalLine& line : physical) {
         if (line.ending != EnvLineEnding::none) {
             document.m_lineEnding = line.ending;
@@ -141,22 +144,22 @@ EnvDocument EnvDocument::parse(const QString& text)
         }
     }
 
-    ClosingLineFinder closingLines(physical);
+    ClosingLineFinder closingLines(text, physical);
     const size_t count = physical.size();
     document.m_lines.reserve(static_cast<qsizetype>(count));
     for (size_t i = 0; i < count; ++i) {
-        EnvLine content = classify(physical[i].text);
+        EnvLine content = classify(text, physical[i]);
         if (const auto* entry = std::get_if<EnvEntry>(&content); entry && entry->isOpen()) {
             const auto last = static_cast<size_t>(
                 closingLines.after(static_cast<qsizetype>(i), entry->quote()));
             if (last < count) {
-                document.m_lines.append(
-                    Line{joinMultiline(*entry, physical, i, last), physical[last].ending});
+                document.m_lines.emplaceBack(joinMultiline(text, *entry, physical, i, last),
+                                             physical[last].ending);
                 i = last;
                 continue;
             }
         }
-        document.m_lines.append(Line{std::move(content), physical[i].ending});
+        document.m_lines.emplaceBack(std::move(content), physical[i].ending);
     }
     return document;
 }
@@ -190,7 +193,24 @@ QString EnvDocument::render() const
 
 QByteArray EnvDocument::renderData() const
 {
-    return render().toUtf8();
+    // Encodes line by line straight into the result, without a full UTF-16 copy in between.
+    // The buffer is sized for the worst case; pages that are never written cost nothing.
+    qsizetype units = m_hasBOM ? 1 : 0;
+    for (const Line& line : m_lines)
+        units += lineText(line.content).size() + 2;
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QByteArray bytes(encoder.requiredSpace(units), Qt::Uninitialized);
+    char* out = bytes.data();
+    if (m_hasBOM)
+        out = encoder.appendToBuffer(out, QStringView(&byteOrderMark, 1));
+    for (const Line& line : m_lines) {
+        out = encoder.appendToBuffer(out, lineText(line.content));
+        const QStringView ending = lineEndingText(line.lineEnding);
+        for (const QChar c : ending)
+            *out++ = static_cast<char>(c.unicode());
+    }
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 QMap<QString, QString> EnvDocument::values() const

@@ -1,5 +1,7 @@
 #include "env/EnvEntry.h"
 
+#include <limits>
+
 namespace {
 
 EnvQuote quoteOf(QChar c)
@@ -28,30 +30,35 @@ EnvEntry::EnvEntry(QStringView indent, QStringView exportPrefix, QStringView key
 {
     const QChar quoteChar = quoteCharacter(quote);
     const qsizetype quoteWidth = quote == EnvQuote::none ? 0 : 1;
-    m_text.reserve(indent.size() + exportPrefix.size() + key.size() + separator.size()
+    QString text;
+    text.reserve(indent.size() + exportPrefix.size() + key.size() + separator.size()
                    + rawValue.size() + trailing.size() + 2 * quoteWidth);
-    m_text += indent;
-    m_exportStart = m_text.size();
-    m_text += exportPrefix;
-    m_keyStart = m_text.size();
-    m_text += key;
-    m_keyEnd = m_text.size();
-    m_text += separator;
-    m_separatorEnd = m_text.size();
+    text += indent;
+    m_exportStart = text.size();
+    text += exportPrefix;
+    m_keyStart = text.size();
+    text += key;
+    m_keyEnd = text.size();
+    text += separator;
+    m_separatorEnd = text.size();
     if (quoteWidth)
-        m_text += quoteChar;
-    m_valueStart = m_text.size();
-    m_text += rawValue;
-    m_valueEnd = m_text.size();
+        text += quoteChar;
+    m_valueStart = text.size();
+    text += rawValue;
+    m_valueEnd = text.size();
     if (quoteWidth)
-        m_text += quoteChar;
-    m_trailingStart = m_text.size();
-    m_text += trailing;
+        text += quoteChar;
+    m_trailingStart = text.size();
+    text += trailing;
+    m_text = EnvText(std::move(text));
 }
 
-std::optional<EnvEntry> EnvEntry::parse(QStringView line)
+std::optional<EnvEntry> EnvEntry::parse(const EnvText& text)
 {
+    const QStringView line = text.view();
     const qsizetype size = line.size();
+    if (size > std::numeric_limits<qint32>::max())
+        return std::nullopt;
     EnvEntry entry;
     entry.m_exportStart = skipBlanks(line, 0);
     entry.m_keyStart = entry.m_exportStart;
@@ -93,7 +100,7 @@ std::optional<EnvEntry> EnvEntry::parse(QStringView line)
             --entry.m_valueEnd;
         entry.m_trailingStart = entry.m_valueEnd;
     }
-    entry.m_text = line.toString();
+    entry.m_text = text;
     entry.m_original = true;
     return entry;
 }
@@ -102,18 +109,18 @@ std::optional<QString> EnvEntry::originalText() const
 {
     if (!m_original)
         return std::nullopt;
-    return m_text;
+    return m_text.toString();
 }
 
 QString EnvEntry::value() const
 {
-    const QStringView raw = QStringView(m_text).sliced(m_valueStart, m_valueEnd - m_valueStart);
+    const QStringView raw = m_text.view().sliced(m_valueStart, m_valueEnd - m_valueStart);
     return m_quote == EnvQuote::doubleQuote ? decodeValue(raw) : raw.toString();
 }
 
 EnvEntry EnvEntry::withValue(const EncodedEnvValue& value) const
 {
-    const QStringView text(m_text);
+    const QStringView text = m_text.view();
     return EnvEntry(text.sliced(0, m_exportStart),
                     text.sliced(m_exportStart, m_keyStart - m_exportStart),
                     text.sliced(m_keyStart, m_keyEnd - m_keyStart),

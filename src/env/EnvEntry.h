@@ -1,6 +1,7 @@
 #pragma once
 
 #include "env/EnvSyntax.h"
+#include "env/EnvText.h"
 
 #include <QString>
 #include <QStringView>
@@ -8,7 +9,7 @@
 #include <optional>
 
 // One variable on one physical line. The line's text is kept whole and the fields are ranges of
-// it, so that a parsed line costs one string and renders with one append. The fields, in order,
+// it, so that a parsed line costs no string of its own and renders with one append. The fields, in order,
 // cover the line without gap or overlap: indent, exportPrefix, key, separator, the opening
 // quote, rawValue, the closing quote, trailing.
 class EnvEntry
@@ -19,14 +20,14 @@ public:
              EnvQuote quote, QStringView rawValue, QStringView trailing);
 
     // The entry on a physical line, or none when the line is not an entry.
-    [[nodiscard]] static std::optional<EnvEntry> parse(QStringView line);
+    [[nodiscard]] static std::optional<EnvEntry> parse(const EnvText& line);
 
     [[nodiscard]] QString indent() const { return field(0, m_exportStart); }
     [[nodiscard]] QString exportPrefix() const { return field(m_exportStart, m_keyStart); }
     [[nodiscard]] QString key() const { return field(m_keyStart, m_keyEnd); }
     [[nodiscard]] QStringView keyView() const
     {
-        return QStringView(m_text).sliced(m_keyStart, m_keyEnd - m_keyStart);
+        return m_text.view().sliced(m_keyStart, m_keyEnd - m_keyStart);
     }
     [[nodiscard]] QString separator() const { return field(m_keyEnd, m_separatorEnd); }
     [[nodiscard]] EnvQuote quote() const { return m_quote; }
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
 
     // What this entry renders to: the original text, or the fields joined.
-    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] QStringView text() const { return m_text.view(); }
 
     // The same entry with another value, no longer tied to the text that was read.
     [[nodiscard]] EnvEntry withValue(const EncodedEnvValue& value) const;
@@ -51,17 +52,19 @@ private:
     EnvEntry() = default;
     [[nodiscard]] QString field(qsizetype from, qsizetype to) const
     {
-        return m_text.sliced(from, to - from);
+        return m_text.view().sliced(from, to - from).toString();
     }
 
-    QString m_text;
-    qsizetype m_exportStart = 0;
-    qsizetype m_keyStart = 0;
-    qsizetype m_keyEnd = 0;
-    qsizetype m_separatorEnd = 0;
-    qsizetype m_valueStart = 0;
-    qsizetype m_valueEnd = 0;
-    qsizetype m_trailingStart = 0;
+    // Offsets into m_text, 32 bits wide to keep the many entries of a large file small; a line
+    // too long for them is never parsed as an entry.
+    EnvText m_text;
+    qint32 m_exportStart = 0;
+    qint32 m_keyStart = 0;
+    qint32 m_keyEnd = 0;
+    qint32 m_separatorEnd = 0;
+    qint32 m_valueStart = 0;
+    qint32 m_valueEnd = 0;
+    qint32 m_trailingStart = 0;
     EnvQuote m_quote = EnvQuote::none;
     bool m_original = false;
     bool m_open = false;

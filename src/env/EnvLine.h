@@ -1,6 +1,7 @@
 #pragma once
 
 #include "env/EnvEntry.h"
+#include "env/EnvText.h"
 
 #include <QString>
 
@@ -9,21 +10,21 @@
 // A line that is empty or holds only spaces and tabs, as read.
 struct EnvBlank
 {
-    QString text;
+    EnvText text;
     bool operator==(const EnvBlank&) const = default;
 };
 
 // A line whose first non-blank character is "#", indentation included.
 struct EnvComment
 {
-    QString text;
+    EnvText text;
     bool operator==(const EnvComment&) const = default;
 };
 
 // A line that is neither of the others, kept as read and never interpreted.
 struct EnvUnparsed
 {
-    QString text;
+    EnvText text;
     bool operator==(const EnvUnparsed&) const = default;
 };
 
@@ -34,7 +35,7 @@ struct EnvMultiline
     // The decoded value, its physical lines joined with LF whatever the file's endings.
     QString value;
     // All its physical lines as read, each with its own terminator except the last.
-    QString text;
+    EnvText text;
     qsizetype physicalLineCount = 2;
     bool operator==(const EnvMultiline&) const = default;
 };
@@ -56,15 +57,15 @@ enum class EnvLineEnding : quint8 { none, lf, crlf };
 }
 
 // The text a line renders to, before its terminator.
-[[nodiscard]] inline const QString& lineText(const EnvLine& line)
+[[nodiscard]] inline QStringView lineText(const EnvLine& line)
 {
     return std::visit(
-        [](const auto& content) -> const QString& {
+        [](const auto& content) -> QStringView {
             using T = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<T, EnvEntry>)
                 return content.text();
             else
-                return content.text;
+                return content.text.view();
         },
         line);
 }

@@ -187,7 +187,7 @@ TEST(EnvDocumentRandom, RoundTripsAndEditsStayInsideTheirLine)
         ASSERT_GE(commonSuffix(bytes, after), bytes.size() - end) << "round " << round;
         const auto& changed = std::get<EnvEntry>(document.lines()[index].content);
         ASSERT_EQ(changed.value(), value) << "round " << round;
-        const auto reread = EnvEntry::parse(changed.text());
+        const auto reread = EnvEntry::parse(EnvText(changed.text().toString()));
         ASSERT_TRUE(reread.has_value()) << "round " << round;
         ASSERT_EQ(reread->value(), value) << "round " << round;
         ASSERT_EQ(reread->key(), changed.key());
