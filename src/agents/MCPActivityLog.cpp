@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 #include <algorithm>
 #include <cmath>
 
@@ -49,17 +48,22 @@ std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJson(const QJson
     const QJsonValue date = object.value(QStringLiteral("date"));
     const QJsonValue client = object.value(QStringLiteral("client"));
     const QJsonValue tool = object.value(QStringLiteral("tool"));
-    if (!value.isObject() || !id.isString() || id.toString().size() != 36 || !date.isDouble()
-        || !std::isfinite(date.toDouble()) || !client.isString() || !tool.isString())
+    if (!value.isObject() || !id.isString() || id.toString().size() != 36 || !date.isDouble() ||
+        !std::isfinite(date.toDouble()) || !client.isString() || !tool.isString())
         return std::nullopt;
     const QUuid uuid = QUuid::fromString(id.toString());
     const auto outcome = outcomeFromName(object.value(QStringLiteral("outcome")).toString());
     if (uuid.isNull() || !outcome)
         return std::nullopt;
-    Entry entry{uuid, ReferenceDate::fromSeconds(date.toDouble()), client.toString(), tool.toString(),
-                std::nullopt, *outcome, std::nullopt};
-    if (!readOptionalText(object, QStringLiteral("app"), entry.app)
-        || !readOptionalText(object, QStringLiteral("message"), entry.message))
+    Entry entry{uuid,
+                ReferenceDate::fromSeconds(date.toDouble()),
+                client.toString(),
+                tool.toString(),
+                std::nullopt,
+                *outcome,
+                std::nullopt};
+    if (!readOptionalText(object, QStringLiteral("app"), entry.app) ||
+        !readOptionalText(object, QStringLiteral("message"), entry.message))
         return std::nullopt;
     return entry;
 }
@@ -67,8 +71,7 @@ std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJson(const QJson
 MCPActivityLog::MCPActivityLog(std::optional<QString> filePath, QObject* parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
-{
-}
+{}
 
 void MCPActivityLog::load()
 {
@@ -77,7 +80,8 @@ void MCPActivityLog::load()
     QList<Entry> loaded;
     const auto bytes = JsonFile::readAll(*m_filePath);
     QJsonParseError error;
-    const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
+    const QJsonDocument document =
+        bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
     if (bytes && error.error == QJsonParseError::NoError && document.isArray()) {
         for (const QJsonValue& element : document.array()) {
             const auto entry = Entry::fromJson(element);
@@ -121,7 +125,8 @@ void MCPActivityLog::save() const
         array.append(entry.toJson());
     // A failed write changes nothing the user sees: the list in memory stays right and the next
     // change writes the whole file again.
-    static_cast<void>(JsonFile::writeAtomically(*m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    static_cast<void>(JsonFile::writeAtomically(
+        *m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact)));
 }
 
 QStringList MCPActivityLog::clients() const

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <optional>
 
 // The record of agent tool calls, newest 500, kept in memory and in a compact JSON file. The
@@ -20,7 +19,12 @@ class MCPActivityLog : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { Succeeded, Failed, Denied };
+    enum class Outcome
+    {
+        Succeeded,
+        Failed,
+        Denied
+    };
 
     struct Entry
     {

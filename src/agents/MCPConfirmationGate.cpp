@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <coroutine>
 #include <optional>
 #include <utility>
@@ -75,8 +74,7 @@ MCPConfirmationGate::MCPConfirmationGate(std::shared_ptr<MCPConfirmer> confirmer
                                          std::chrono::milliseconds timeout)
     : m_confirmer(std::move(confirmer))
     , m_timeout(timeout)
-{
-}
+{}
 
 QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmation confirmation)
 {

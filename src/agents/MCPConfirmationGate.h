@@ -3,10 +3,9 @@
 #include "agents/MCPConfirmation.h"
 #include "agents/MCPConfirmer.h"
 
-#include <qcoro/qcorotask.h>
-
 #include <chrono>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 // Puts a request to the confirmer and bounds the wait: the user's answer or, once
 // the time-out has passed, `Expired` (and the alert is dismissed). Each request has its own
@@ -14,7 +13,12 @@
 class MCPConfirmationGate
 {
 public:
-    enum class Answer { Allowed, Denied, Expired };
+    enum class Answer
+    {
+        Allowed,
+        Denied,
+        Expired
+    };
 
     explicit MCPConfirmationGate(std::shared_ptr<MCPConfirmer> confirmer,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));

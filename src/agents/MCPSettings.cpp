@@ -18,16 +18,36 @@ const QString trustedCommandsKey = QStringLiteral("mcpTrustedCommands");
 
 MCPSettings::MCPSettings(Preferences preferences)
     : m_preferences(std::move(preferences))
-{
-}
+{}
 
-bool MCPSettings::enabled() const { return m_preferences.boolValue(enabledKey, false); }
-bool MCPSettings::allowControl() const { return m_preferences.boolValue(allowControlKey, false); }
-bool MCPSettings::allowEditApps() const { return m_preferences.boolValue(allowEditAppsKey, false); }
-bool MCPSettings::allowEditEnv() const { return m_preferences.boolValue(allowEditEnvKey, false); }
-bool MCPSettings::allowSensitiveValues() const { return m_preferences.boolValue(allowSensitiveValuesKey, false); }
-bool MCPSettings::confirmControl() const { return m_preferences.boolValue(confirmControlKey, true); }
-bool MCPSettings::httpEnabled() const { return m_preferences.boolValue(httpEnabledKey, false); }
+bool MCPSettings::enabled() const
+{
+    return m_preferences.boolValue(enabledKey, false);
+}
+bool MCPSettings::allowControl() const
+{
+    return m_preferences.boolValue(allowControlKey, false);
+}
+bool MCPSettings::allowEditApps() const
+{
+    return m_preferences.boolValue(allowEditAppsKey, false);
+}
+bool MCPSettings::allowEditEnv() const
+{
+    return m_preferences.boolValue(allowEditEnvKey, false);
+}
+bool MCPSettings::allowSensitiveValues() const
+{
+    return m_preferences.boolValue(allowSensitiveValuesKey, false);
+}
+bool MCPSettings::confirmControl() const
+{
+    return m_preferences.boolValue(confirmControlKey, true);
+}
+bool MCPSettings::httpEnabled() const
+{
+    return m_preferences.boolValue(httpEnabledKey, false);
+}
 
 quint16 MCPSettings::httpPort() const
 {
@@ -37,14 +57,38 @@ quint16 MCPSettings::httpPort() const
     return static_cast<quint16>(*stored);
 }
 
-std::expected<void, QString> MCPSettings::setEnabled(bool value) { return m_preferences.setValue(enabledKey, value); }
-std::expected<void, QString> MCPSettings::setAllowControl(bool value) { return m_preferences.setValue(allowControlKey, value); }
-std::expected<void, QString> MCPSettings::setAllowEditApps(bool value) { return m_preferences.setValue(allowEditAppsKey, value); }
-std::expected<void, QString> MCPSettings::setAllowEditEnv(bool value) { return m_preferences.setValue(allowEditEnvKey, value); }
-std::expected<void, QString> MCPSettings::setAllowSensitiveValues(bool value) { return m_preferences.setValue(allowSensitiveValuesKey, value); }
-std::expected<void, QString> MCPSettings::setConfirmControl(bool value) { return m_preferences.setValue(confirmControlKey, value); }
-std::expected<void, QString> MCPSettings::setHTTPEnabled(bool value) { return m_preferences.setValue(httpEnabledKey, value); }
-std::expected<void, QString> MCPSettings::setHTTPPort(quint16 port) { return m_preferences.setValue(httpPortKey, port); }
+std::expected<void, QString> MCPSettings::setEnabled(bool value)
+{
+    return m_preferences.setValue(enabledKey, value);
+}
+std::expected<void, QString> MCPSettings::setAllowControl(bool value)
+{
+    return m_preferences.setValue(allowControlKey, value);
+}
+std::expected<void, QString> MCPSettings::setAllowEditApps(bool value)
+{
+    return m_preferences.setValue(allowEditAppsKey, value);
+}
+std::expected<void, QString> MCPSettings::setAllowEditEnv(bool value)
+{
+    return m_preferences.setValue(allowEditEnvKey, value);
+}
+std::expected<void, QString> MCPSettings::setAllowSensitiveValues(bool value)
+{
+    return m_preferences.setValue(allowSensitiveValuesKey, value);
+}
+std::expected<void, QString> MCPSettings::setConfirmControl(bool value)
+{
+    return m_preferences.setValue(confirmControlKey, value);
+}
+std::expected<void, QString> MCPSettings::setHTTPEnabled(bool value)
+{
+    return m_preferences.setValue(httpEnabledKey, value);
+}
+std::expected<void, QString> MCPSettings::setHTTPPort(quint16 port)
+{
+    return m_preferences.setValue(httpPortKey, port);
+}
 
 bool MCPSettings::isAllowed(MCPToolGroup group) const
 {

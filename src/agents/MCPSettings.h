@@ -6,7 +6,6 @@
 
 #include <QMap>
 #include <QString>
-
 #include <expected>
 
 // The user's choices about agents, read from the preferences at every call and never cached, so

@@ -11,8 +11,7 @@ const QString defaultBrowserBundleIDKey = QStringLiteral("defaultBrowserBundleID
 
 GeneralSettings::GeneralSettings(Preferences preferences)
     : m_preferences(std::move(preferences))
-{
-}
+{}
 
 GeneralSettings::Theme GeneralSettings::appTheme() const
 {

@@ -3,7 +3,6 @@
 #include "core/Preferences.h"
 
 #include <QString>
-
 #include <expected>
 
 // The general user settings, read from the preferences at every call. Setters rewrite the
@@ -12,7 +11,12 @@ class GeneralSettings
 {
 public:
     // Stored as "system", "light" or "dark"; anything else reads as System.
-    enum class Theme { System, Light, Dark };
+    enum class Theme
+    {
+        System,
+        Light,
+        Dark
+    };
 
     explicit GeneralSettings(Preferences preferences = Preferences());
 

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimeZone>
-
 #include <gtest/gtest.h>
 
 using Entry = MCPActivityLog::Entry;
@@ -18,8 +17,13 @@ namespace {
 Entry entry(const QString& client, const QString& tool, std::optional<QString> app = std::nullopt,
             Outcome outcome = Outcome::Succeeded, std::optional<QString> message = std::nullopt)
 {
-    return {QUuid::createUuid(), QDateTime::fromMSecsSinceEpoch(1735689600500, QTimeZone::utc()), client, tool,
-            std::move(app), outcome, std::move(message)};
+    return {QUuid::createUuid(),
+            QDateTime::fromMSecsSinceEpoch(1735689600500, QTimeZone::utc()),
+            client,
+            tool,
+            std::move(app),
+            outcome,
+            std::move(message)};
 }
 
 QJsonArray storedArray()
@@ -34,8 +38,9 @@ TEST(MCPActivityLog, WritesCompactEntriesThatReadBack)
     TestEnvironment env;
     MCPActivityLog log;
     EXPECT_EQ(log.filePath(), Paths::activityFile());
-    const Entry full = entry(QStringLiteral("Claude Code"), QStringLiteral("stop_app"), QStringLiteral("web"),
-                             Outcome::Denied, QStringLiteral("The user declined."));
+    const Entry full =
+        entry(QStringLiteral("Claude Code"), QStringLiteral("stop_app"), QStringLiteral("web"),
+              Outcome::Denied, QStringLiteral("The user declined."));
     const Entry bare = entry(QStringLiteral("Cursor"), QStringLiteral("list_apps"));
     log.record(full);
     log.record(bare);
@@ -46,15 +51,18 @@ TEST(MCPActivityLog, WritesCompactEntriesThatReadBack)
     const QJsonArray array = storedArray();
     ASSERT_EQ(array.size(), 2);
     const QJsonObject first = array.at(0).toObject();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(first.value(QStringLiteral("id")).toString())
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            .match(first.value(QStringLiteral("id")).toString())
+            .hasMatch());
     EXPECT_EQ(first.value(QStringLiteral("date")), QJsonValue(757382400.5));
     EXPECT_EQ(first.value(QStringLiteral("client")), QJsonValue(QStringLiteral("Claude Code")));
     EXPECT_EQ(first.value(QStringLiteral("tool")), QJsonValue(QStringLiteral("stop_app")));
     EXPECT_EQ(first.value(QStringLiteral("app")), QJsonValue(QStringLiteral("web")));
     EXPECT_EQ(first.value(QStringLiteral("outcome")), QJsonValue(QStringLiteral("denied")));
-    EXPECT_EQ(first.value(QStringLiteral("message")), QJsonValue(QStringLiteral("The user declined.")));
+    EXPECT_EQ(first.value(QStringLiteral("message")),
+              QJsonValue(QStringLiteral("The user declined.")));
     const QJsonObject second = array.at(1).toObject();
     EXPECT_FALSE(second.contains(QStringLiteral("app")));
     EXPECT_FALSE(second.contains(QStringLiteral("message")));
@@ -79,8 +87,10 @@ TEST(MCPActivityLog, The501stEntryDropsTheFirst)
     EXPECT_EQ(log.entries().last().tool, QStringLiteral("tool501"));
     const QJsonArray array = storedArray();
     ASSERT_EQ(array.size(), 500);
-    EXPECT_EQ(array.first().toObject().value(QStringLiteral("tool")), QJsonValue(QStringLiteral("tool2")));
-    EXPECT_EQ(array.last().toObject().value(QStringLiteral("tool")), QJsonValue(QStringLiteral("tool501")));
+    EXPECT_EQ(array.first().toObject().value(QStringLiteral("tool")),
+              QJsonValue(QStringLiteral("tool2")));
+    EXPECT_EQ(array.last().toObject().value(QStringLiteral("tool")),
+              QJsonValue(QStringLiteral("tool501")));
 }
 
 TEST(MCPActivityLog, LongerFileLoadsWholeAndIsCutAtTheNextRecord)
@@ -100,8 +110,9 @@ TEST(MCPActivityLog, LongerFileLoadsWholeAndIsCutAtTheNextRecord)
 
 TEST(MCPActivityLog, FaultyFilesLoadEmptyAndAreOverwritten)
 {
-    const QByteArray valid = QJsonDocument(QJsonArray{entry(QStringLiteral("c"), QStringLiteral("t")).toJson()})
-                                 .toJson(QJsonDocument::Compact);
+    const QByteArray valid =
+        QJsonDocument(QJsonArray{entry(QStringLiteral("c"), QStringLiteral("t")).toJson()})
+            .toJson(QJsonDocument::Compact);
     const QByteArray contents[] = {
         "[]",
         "{}",
@@ -153,20 +164,24 @@ TEST(MCPActivityLog, ClientsAreDistinctAndSorted)
     log.record(entry(QStringLiteral("Cursor"), QStringLiteral("t")));
     log.record(entry(QStringLiteral("Claude Code"), QStringLiteral("t")));
     log.record(entry(QStringLiteral("Cursor"), QStringLiteral("t")));
-    EXPECT_EQ(log.clients(), (QStringList{QStringLiteral("Claude Code"), QStringLiteral("Cursor")}));
+    EXPECT_EQ(log.clients(),
+              (QStringList{QStringLiteral("Claude Code"), QStringLiteral("Cursor")}));
 }
 
 TEST(MCPActivityLog, DateZeroIsTheStartOf2001)
 {
     TestEnvironment env;
-    writeFile(Paths::activityFile(),
-              R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","date":0,"client":"c","tool":"t","outcome":"succeeded","app":null}])");
+    writeFile(
+        Paths::activityFile(),
+        R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","date":0,"client":"c","tool":"t","outcome":"succeeded","app":null}])");
     MCPActivityLog log;
     log.load();
     ASSERT_EQ(log.entries().size(), 1);
-    EXPECT_EQ(log.entries().first().date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(log.entries().first().date,
+              QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(log.entries().first().app, std::nullopt);
-    EXPECT_EQ(log.entries().first().id, QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")));
+    EXPECT_EQ(log.entries().first().id,
+              QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")));
 }
 
 TEST(MCPActivityLog, MemoryOnlyAndUnwritableFilesKeepTheEntries)

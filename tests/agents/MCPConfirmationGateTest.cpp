@@ -3,10 +3,8 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
 #include <coroutine>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -17,8 +15,10 @@ namespace {
 
 MCPConfirmation request(const QString& app)
 {
-    return {QStringLiteral("Claude Code"), QStringLiteral("avviare «%1»").arg(app),
-            {QStringLiteral("Comando: npm run dev")}, QStringLiteral("Avvia")};
+    return {QStringLiteral("Claude Code"),
+            QStringLiteral("avviare «%1»").arg(app),
+            {QStringLiteral("Comando: npm run dev")},
+            QStringLiteral("Avvia")};
 }
 
 class ImmediateConfirmer : public MCPConfirmer
@@ -26,8 +26,7 @@ class ImmediateConfirmer : public MCPConfirmer
 public:
     explicit ImmediateConfirmer(bool allow)
         : m_allow(allow)
-    {
-    }
+    {}
     QCoro::Task<bool> confirm(const MCPConfirmation&) override { co_return m_allow; }
     void dismiss(const MCPConfirmation&) override { ++dismissals; }
     int dismissals = 0;
@@ -56,7 +55,10 @@ public:
         {
             Pending* pending; // plain: the frame's own reference keeps it alive
             bool await_ready() const noexcept { return pending->answer.has_value(); }
-            void await_suspend(std::coroutine_handle<> waiter) noexcept { pending->waiter = waiter; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept
+            {
+                pending->waiter = waiter;
+            }
             void await_resume() const noexcept {}
         };
         co_await Awaiter{pending.get()};
@@ -75,7 +77,10 @@ public:
     }
 
     [[nodiscard]] qsizetype pendingCount() const { return m_pending.size(); }
-    [[nodiscard]] const MCPConfirmation& pendingRequest(qsizetype index) const { return *m_pending.at(index)->request; }
+    [[nodiscard]] const MCPConfirmation& pendingRequest(qsizetype index) const
+    {
+        return *m_pending.at(index)->request;
+    }
 
     void answer(qsizetype index, bool allow)
     {

@@ -3,7 +3,6 @@
 #include "TestEnvironment.h"
 
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,8 +43,9 @@ TEST(MCPSettings, NothingStoredMeansSafeDefaults)
 TEST(MCPSettings, ValuesOfTheWrongTypeReadAsDefaults)
 {
     TestEnvironment env;
-    writeFile(Preferences().filePath(),
-              R"({"mcpEnabled":"yes","mcpAllowControl":1,"mcpConfirmControl":null,"mcpHTTPEnabled":"true"})");
+    writeFile(
+        Preferences().filePath(),
+        R"({"mcpEnabled":"yes","mcpAllowControl":1,"mcpConfirmControl":null,"mcpHTTPEnabled":"true"})");
     const MCPSettings settings;
     EXPECT_FALSE(settings.enabled());
     EXPECT_FALSE(settings.isAllowed(MCPToolGroup::Control));
@@ -84,8 +84,8 @@ TEST(MCPSettings, PortOutsideTheRangeMeans47800)
     {
         const char* stored;
         quint16 port;
-    } cases[] = {{"80", 47800},    {"70000", 47800}, {"1023", 47800}, {"1024", 1024},
-                 {"65535", 65535}, {"65536", 47800}, {"-1", 47800},   {"48000.5", 47800},
+    } cases[] = {{"80", 47800},        {"70000", 47800}, {"1023", 47800}, {"1024", 1024},
+                 {"65535", 65535},     {"65536", 47800}, {"-1", 47800},   {"48000.5", 47800},
                  {"\"48000\"", 47800}, {"48000", 48000}};
     for (const auto& c : cases) {
         writeFile(Preferences().filePath(), QByteArray(R"({"mcpHTTPPort":)") + c.stored + "}");
@@ -109,7 +109,8 @@ TEST(MCPSettings, TrustIsExactToTheCharacter)
 TEST(MCPSettings, MapWithANonTextValueCountsAsEmptyAndIsReplacedWhole)
 {
     TestEnvironment env;
-    writeFile(Preferences().filePath(), R"({"mcpTrustedCommands":{"a":"make","b":3},"other":true})");
+    writeFile(Preferences().filePath(),
+              R"({"mcpTrustedCommands":{"a":"make","b":3},"other":true})");
     MCPSettings settings;
     EXPECT_TRUE(settings.trustedCommands().isEmpty());
     EXPECT_FALSE(settings.isTrusted(app(QStringLiteral("a"), QStringLiteral("make"))));
@@ -129,7 +130,8 @@ TEST(MCPSettings, ForgetTrustRemovesOneIdAndRewritesEvenWhenAbsent)
     ASSERT_TRUE(settings.trustCommand(app(QStringLiteral("a"), QStringLiteral("make"))));
     ASSERT_TRUE(settings.trustCommand(app(QStringLiteral("b"), QStringLiteral("cargo run"))));
     ASSERT_TRUE(settings.forgetTrust(QStringLiteral("a")));
-    EXPECT_EQ(settings.trustedCommands(), (QMap<QString, QString>{{QStringLiteral("b"), QStringLiteral("cargo run")}}));
+    EXPECT_EQ(settings.trustedCommands(),
+              (QMap<QString, QString>{{QStringLiteral("b"), QStringLiteral("cargo run")}}));
 
     writeFile(Preferences().filePath(), R"({"mcpTrustedCommands":{"x":false}})");
     ASSERT_TRUE(settings.forgetTrust(QStringLiteral("nobody")));

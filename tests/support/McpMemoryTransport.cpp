@@ -15,7 +15,8 @@ void McpMemoryTransport::send(const QByteArray& message)
         return;
     McpMemoryTransport* peer = m_peer;
     QMetaObject::invokeMethod(
-        peer, [peer, message] {
+        peer,
+        [peer, message] {
             if (!peer->m_closed)
                 Q_EMIT peer->messageReceived(message);
         },
@@ -39,7 +40,8 @@ void McpMemoryTransport::closeQueued()
     // Messages already sent to this end are queued before this call, so they arrive first;
     // the end stops accepting new ones at once.
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             m_closed = true;
             Q_EMIT closed();
         },

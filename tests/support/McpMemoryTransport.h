@@ -3,7 +3,6 @@
 #include "agents/mcp/McpTransport.h"
 
 #include <QPointer>
-
 #include <memory>
 #include <utility>
 
@@ -15,7 +14,8 @@ class McpMemoryTransport : public McpTransport
     Q_OBJECT
 
 public:
-    using Pair = std::pair<std::unique_ptr<McpMemoryTransport>, std::unique_ptr<McpMemoryTransport>>;
+    using Pair =
+        std::pair<std::unique_ptr<McpMemoryTransport>, std::unique_ptr<McpMemoryTransport>>;
 
     // {client end, server end}.
     [[nodiscard]] static Pair createPair();

@@ -7,8 +7,9 @@
 McpTestClient::McpTestClient(McpTransport* end)
     : m_end(end)
 {
-    m_connection = QObject::connect(end, &McpTransport::messageReceived,
-                                    [this](const QByteArray& message) { m_received.append(message); });
+    m_connection =
+        QObject::connect(end, &McpTransport::messageReceived,
+                         [this](const QByteArray& message) { m_received.append(message); });
 }
 
 McpTestClient::~McpTestClient()
@@ -39,7 +40,8 @@ std::optional<QJsonObject> McpTestClient::waitForResponse(const QJsonValue& id)
         [&] {
             for (const QByteArray& message : m_received) {
                 const QJsonObject object = QJsonDocument::fromJson(message).object();
-                if (object.contains(QStringLiteral("id")) && object.value(QStringLiteral("id")) == id) {
+                if (object.contains(QStringLiteral("id")) &&
+                    object.value(QStringLiteral("id")) == id) {
                     found = object;
                     return true;
                 }
@@ -67,8 +69,9 @@ std::optional<QJsonObject> McpTestClient::initialize(const QString& protocolVers
     const QJsonObject params{
         {QStringLiteral("protocolVersion"), protocolVersion},
         {QStringLiteral("capabilities"), QJsonObject()},
-        {QStringLiteral("clientInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("test-client")},
-                                                   {QStringLiteral("version"), QStringLiteral("1.0")}}},
+        {QStringLiteral("clientInfo"),
+         QJsonObject{{QStringLiteral("name"), QStringLiteral("test-client")},
+                     {QStringLiteral("version"), QStringLiteral("1.0")}}},
     };
     auto response = request(QStringLiteral("init"), QStringLiteral("initialize"), params);
     send({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},

@@ -7,7 +7,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
-
 #include <optional>
 
 // The client side of a conversation with a session in tests: sends raw bytes or JSON and waits,
@@ -33,7 +32,8 @@ public:
     [[nodiscard]] std::optional<QJsonObject> request(const QJsonValue& id, const QString& method,
                                                      const std::optional<QJsonObject>& params = {});
     // initialize with the given revision, then notifications/initialized; the initialize result.
-    [[nodiscard]] std::optional<QJsonObject> initialize(const QString& protocolVersion = QStringLiteral("2025-06-18"));
+    [[nodiscard]] std::optional<QJsonObject>
+    initialize(const QString& protocolVersion = QStringLiteral("2025-06-18"));
 
 private:
     QPointer<McpTransport> m_end;

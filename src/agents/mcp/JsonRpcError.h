@@ -3,7 +3,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 
 // The error member of a JSON-RPC 2.0 response. Messages are the standard phrases, followed by

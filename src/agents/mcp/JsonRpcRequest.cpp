@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 #include <cmath>
 
 namespace {
@@ -19,7 +18,8 @@ bool JsonRpcRequest::isValidId(const QJsonValue& id)
     if (!id.isDouble())
         return false;
     const double number = id.toDouble();
-    return std::isfinite(number) && number == std::trunc(number) && std::fabs(number) <= maxExactInteger;
+    return std::isfinite(number) && number == std::trunc(number) &&
+           std::fabs(number) <= maxExactInteger;
 }
 
 std::expected<JsonRpcRequest, JsonRpcResponse> JsonRpcRequest::parse(const QByteArray& bytes)
@@ -35,22 +35,26 @@ std::expected<JsonRpcRequest, JsonRpcResponse> JsonRpcRequest::parse(const QByte
         return refuse(QJsonValue(), JsonRpcError::parseError());
     const QJsonValue message = document.array().at(0);
     if (message.isArray())
-        return refuse(QJsonValue(), JsonRpcError::invalidRequest(QStringLiteral("batches are not supported")));
+        return refuse(QJsonValue(),
+                      JsonRpcError::invalidRequest(QStringLiteral("batches are not supported")));
     if (!message.isObject())
-        return refuse(QJsonValue(), JsonRpcError::invalidRequest(QStringLiteral("a message is a JSON object")));
+        return refuse(QJsonValue(),
+                      JsonRpcError::invalidRequest(QStringLiteral("a message is a JSON object")));
 
     const QJsonObject object = message.toObject();
     const bool hasId = object.contains(QStringLiteral("id"));
     const QJsonValue id = object.value(QStringLiteral("id"));
     const QJsonValue echo = isValidId(id) ? id : QJsonValue();
     if (object.value(QStringLiteral("jsonrpc")) != QJsonValue(QStringLiteral("2.0")))
-        return refuse(echo, JsonRpcError::invalidRequest(QStringLiteral("\"jsonrpc\" must be \"2.0\"")));
+        return refuse(echo,
+                      JsonRpcError::invalidRequest(QStringLiteral("\"jsonrpc\" must be \"2.0\"")));
     if (hasId && !isValidId(id))
         return refuse(QJsonValue(), JsonRpcError::invalidRequest(
                                         QStringLiteral("\"id\" must be a string or an integer")));
     const QJsonValue method = object.value(QStringLiteral("method"));
     if (!method.isString())
-        return refuse(echo, JsonRpcError::invalidRequest(QStringLiteral("\"method\" must be a string")));
+        return refuse(echo,
+                      JsonRpcError::invalidRequest(QStringLiteral("\"method\" must be a string")));
 
     JsonRpcRequest request;
     if (hasId)

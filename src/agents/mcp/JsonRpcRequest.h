@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <expected>
 #include <optional>
 
@@ -26,7 +25,8 @@ struct JsonRpcRequest
     // response to send back: not JSON (-32700, id null), a batch, a non-object, a wrong "jsonrpc",
     // an id that is not a string or an integer, or a missing method (-32600, with the id echoed
     // when it is a valid one). Parameters are the method's business, not checked here.
-    [[nodiscard]] static std::expected<JsonRpcRequest, JsonRpcResponse> parse(const QByteArray& bytes);
+    [[nodiscard]] static std::expected<JsonRpcRequest, JsonRpcResponse>
+    parse(const QByteArray& bytes);
 
     // Ids are strings or integral numbers that a double holds exactly (|n| < 2^53), as the
     // official clients send them; null is no request id.

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <expected>
 #include <variant>
 
@@ -29,5 +28,6 @@ struct JsonRpcResponse
     // One line of compact JSON, without a line feed.
     [[nodiscard]] QByteArray toBytes() const;
     // Accepts only the exact shape above; the error names the fault.
-    [[nodiscard]] static std::expected<JsonRpcResponse, QString> fromJson(const QJsonObject& object);
+    [[nodiscard]] static std::expected<JsonRpcResponse, QString>
+    fromJson(const QJsonObject& object);
 };

@@ -3,10 +3,8 @@
 #include "agents/mcp/McpProtocolVersion.h"
 
 #include <QJsonArray>
-
-#include <qcoro/qcorosignal.h>
-
 #include <exception>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -31,8 +29,7 @@ JsonRpcError handlerFailure(const std::exception_ptr& failure)
 McpServerSession::McpServerSession(McpServerInfo info, QObject* parent)
     : QObject(parent)
     , m_info(std::move(info))
-{
-}
+{}
 
 McpServerSession::~McpServerSession()
 {
@@ -113,9 +110,9 @@ void McpServerSession::handleRequest(const JsonRpcRequest& request)
 {
     const QJsonValue id = *request.id;
     const QString& method = request.method;
-    const bool known = method == initializeMethod || method == pingMethod
-                       || (method == toolsListMethod && m_toolsListHandler)
-                       || (method == toolsCallMethod && m_toolsCallHandler);
+    const bool known = method == initializeMethod || method == pingMethod ||
+                       (method == toolsListMethod && m_toolsListHandler) ||
+                       (method == toolsCallMethod && m_toolsCallHandler);
     if (!known) {
         reply(JsonRpcResponse::failure(id, JsonRpcError::methodNotFound(method)));
         return;
@@ -176,7 +173,8 @@ JsonRpcResponse McpServerSession::initialize(const QJsonValue& id, const QJsonVa
     QJsonObject result{
         {QStringLiteral("protocolVersion"), m_protocolVersion},
         {QStringLiteral("capabilities"),
-         QJsonObject{{QStringLiteral("tools"), QJsonObject{{QStringLiteral("listChanged"), false}}}}},
+         QJsonObject{
+             {QStringLiteral("tools"), QJsonObject{{QStringLiteral("listChanged"), false}}}}},
         {QStringLiteral("serverInfo"), QJsonObject{{QStringLiteral("name"), m_info.name},
                                                    {QStringLiteral("version"), m_info.version},
                                                    {QStringLiteral("title"), m_info.title}}},

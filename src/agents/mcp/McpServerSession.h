@@ -13,12 +13,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <qcoro/qcorotask.h>
-
 #include <expected>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // One Model Context Protocol conversation with one client, on any transport: the initialize
 // handshake, ping, and the two tool methods, which it hands to the caller's handlers. Handlers
@@ -33,15 +31,21 @@ class McpServerSession : public QObject
     Q_OBJECT
 
 public:
-    enum class State { NotStarted, AwaitingInitialize, Operating, Finished };
+    enum class State
+    {
+        NotStarted,
+        AwaitingInitialize,
+        Operating,
+        Finished
+    };
 
     // Called with the client's information before initialize is answered; an error fails the
     // initialize request with that code and message, and the session stays uninitialized.
     using InitializeHook = std::function<std::expected<void, JsonRpcError>(const McpClientInfo&)>;
     using ToolsListHandler = std::function<QCoro::Task<QList<McpToolDescriptor>>()>;
     // The arguments object is empty when the call has none.
-    using ToolsCallHandler =
-        std::function<QCoro::Task<McpToolResult>(const QString& name, const QJsonObject& arguments)>;
+    using ToolsCallHandler = std::function<QCoro::Task<McpToolResult>(
+        const QString& name, const QJsonObject& arguments)>;
 
     explicit McpServerSession(McpServerInfo info, QObject* parent = nullptr);
     ~McpServerSession() override;
@@ -81,10 +85,11 @@ private:
     void reply(const JsonRpcResponse& response);
     void finish();
 
-    static QCoro::Task<> serveToolsList(QPointer<McpServerSession> session, ToolsListHandler handler,
-                                        QJsonValue id);
-    static QCoro::Task<> serveToolsCall(QPointer<McpServerSession> session, ToolsCallHandler handler,
-                                        QJsonValue id, QString name, QJsonObject arguments);
+    static QCoro::Task<> serveToolsList(QPointer<McpServerSession> session,
+                                        ToolsListHandler handler, QJsonValue id);
+    static QCoro::Task<> serveToolsCall(QPointer<McpServerSession> session,
+                                        ToolsCallHandler handler, QJsonValue id, QString name,
+                                        QJsonObject arguments);
 
     McpServerInfo m_info;
     InitializeHook m_initializeHook;

@@ -5,7 +5,11 @@
 // Why a session could not start on a transport.
 struct McpStartError
 {
-    enum class Kind { TransportClosed, AlreadyStarted };
+    enum class Kind
+    {
+        TransportClosed,
+        AlreadyStarted
+    };
     Kind kind;
 
     bool operator==(const McpStartError&) const = default;

@@ -6,6 +6,7 @@ QJsonObject McpToolDescriptor::toJson() const
         {QStringLiteral("name"), name},
         {QStringLiteral("description"), description},
         {QStringLiteral("inputSchema"), inputSchema},
-        {QStringLiteral("annotations"), QJsonObject{{QStringLiteral("readOnlyHint"), readOnlyHint}}},
+        {QStringLiteral("annotations"),
+         QJsonObject{{QStringLiteral("readOnlyHint"), readOnlyHint}}},
     };
 }

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +24,8 @@ TEST(JsonRpcValues, StrictResponseShape)
     };
     const Case cases[] = {
         {R"({"jsonrpc":"2.0","id":1,"result":{}})", true},
-        {R"({"jsonrpc":"2.0","id":"a","error":{"code":-32601,"message":"Method not found"}})", true},
+        {R"({"jsonrpc":"2.0","id":"a","error":{"code":-32601,"message":"Method not found"}})",
+         true},
         {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})", true},
         {R"({"jsonrpc":"2.0","id":null,"result":{}})", false},
         {R"({"jsonrpc":"2.0","id":1,"result":{},"error":{"code":1,"message":"m"}})", false},
@@ -45,10 +45,12 @@ TEST(JsonRpcValues, ResponsesRoundTrip)
     const JsonRpcResponse responses[] = {
         JsonRpcResponse::success(0, QJsonObject{{QStringLiteral("tools"), QJsonArray()}}),
         JsonRpcResponse::failure(QJsonValue(), JsonRpcError::invalidRequest(QStringLiteral("x"))),
-        JsonRpcResponse::failure(QStringLiteral("7"), JsonRpcError{-32000, QStringLiteral("closed")}),
+        JsonRpcResponse::failure(QStringLiteral("7"),
+                                 JsonRpcError{-32000, QStringLiteral("closed")}),
     };
     for (const JsonRpcResponse& response : responses)
-        EXPECT_EQ(JsonRpcResponse::fromJson(QJsonDocument::fromJson(response.toBytes()).object()), response);
+        EXPECT_EQ(JsonRpcResponse::fromJson(QJsonDocument::fromJson(response.toBytes()).object()),
+                  response);
 }
 
 TEST(JsonRpcValues, ToolResultShape)
@@ -56,8 +58,10 @@ TEST(JsonRpcValues, ToolResultShape)
     const McpToolResult success{QStringLiteral("ok"), std::nullopt, false};
     EXPECT_EQ(success.toJson(), object(R"({"content":[{"type":"text","text":"ok"}]})"));
     const McpToolResult failure{QStringLiteral("bad"), QJsonObject{{QStringLiteral("n"), 1}}, true};
-    EXPECT_EQ(failure.toJson(),
-              object(R"({"content":[{"type":"text","text":"bad"}],"structuredContent":{"n":1},"isError":true})"));
+    EXPECT_EQ(
+        failure.toJson(),
+        object(
+            R"({"content":[{"type":"text","text":"bad"}],"structuredContent":{"n":1},"isError":true})"));
     EXPECT_EQ(McpToolResult::fromJson(failure.toJson()), failure);
     EXPECT_EQ(McpToolResult::fromJson(success.toJson()), success);
     EXPECT_FALSE(McpToolResult::fromJson(object(R"({"content":[]})")));
@@ -65,7 +69,9 @@ TEST(JsonRpcValues, ToolResultShape)
 
 TEST(JsonRpcValues, VersionNegotiation)
 {
-    EXPECT_EQ(McpProtocolVersion::negotiate(QStringLiteral("2024-11-05")), QStringLiteral("2024-11-05"));
-    EXPECT_EQ(McpProtocolVersion::negotiate(QStringLiteral("2026-01-01")), QStringLiteral("2025-11-25"));
+    EXPECT_EQ(McpProtocolVersion::negotiate(QStringLiteral("2024-11-05")),
+              QStringLiteral("2024-11-05"));
+    EXPECT_EQ(McpProtocolVersion::negotiate(QStringLiteral("2026-01-01")),
+              QStringLiteral("2025-11-25"));
     EXPECT_EQ(McpProtocolVersion::negotiate(QString()), QStringLiteral("2025-11-25"));
 }

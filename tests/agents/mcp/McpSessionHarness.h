@@ -1,12 +1,10 @@
 #pragma once
 
-#include "agents/mcp/McpServerSession.h"
-
 #include "McpMemoryTransport.h"
 #include "McpTestClient.h"
+#include "agents/mcp/McpServerSession.h"
 
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 // A session on one end of an in-memory pair and a test client on the other, with an echo tool:
@@ -23,19 +21,22 @@ struct McpSessionHarness
 
     McpSessionHarness()
     {
-        session.setInitializeHook([](const McpClientInfo& info) -> std::expected<void, JsonRpcError> {
-            if (info.name == QStringLiteral("refused"))
-                return std::unexpected(JsonRpcError{-32603, QStringLiteral("Agents are off.")});
-            return {};
-        });
+        session.setInitializeHook(
+            [](const McpClientInfo& info) -> std::expected<void, JsonRpcError> {
+                if (info.name == QStringLiteral("refused"))
+                    return std::unexpected(JsonRpcError{-32603, QStringLiteral("Agents are off.")});
+                return {};
+            });
         session.setToolsListHandler([]() -> QCoro::Task<QList<McpToolDescriptor>> {
             co_return QList<McpToolDescriptor>{
                 {QStringLiteral("echo"), QStringLiteral("Echoes its arguments."),
                  QJsonObject{{QStringLiteral("type"), QStringLiteral("object")}}, true}};
         });
-        session.setToolsCallHandler([](const QString& name, const QJsonObject& arguments) -> QCoro::Task<McpToolResult> {
+        session.setToolsCallHandler([](const QString& name,
+                                       const QJsonObject& arguments) -> QCoro::Task<McpToolResult> {
             co_return McpToolResult{
-                name + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)),
+                name + QLatin1Char(' ') +
+                    QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)),
                 QJsonObject{{QStringLiteral("args"), arguments}}, name == QStringLiteral("fail")};
         });
         EXPECT_TRUE(session.start(ends.second.get()));

@@ -1,15 +1,11 @@
 #include "McpSessionHarness.h"
-
 #include "TestEnvironment.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <QJsonArray>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
@@ -32,12 +28,13 @@ struct Counters
 McpServerSession::ToolsCallHandler sleepingTool(std::chrono::milliseconds delay,
                                                 std::shared_ptr<Counters> counters)
 {
-    return [delay, counters](const QString& name, const QJsonObject&) -> QCoro::Task<McpToolResult> {
-        ++counters->started;
-        co_await QCoro::sleepFor(delay);
-        ++counters->finished;
-        co_return McpToolResult{name, std::nullopt, false};
-    };
+    return
+        [delay, counters](const QString& name, const QJsonObject&) -> QCoro::Task<McpToolResult> {
+            ++counters->started;
+            co_await QCoro::sleepFor(delay);
+            ++counters->finished;
+            co_return McpToolResult{name, std::nullopt, false};
+        };
 }
 
 QJsonObject slowCall(int id)
@@ -84,18 +81,22 @@ TEST(McpSessionTools, SlowCallDoesNotHoldBackLaterMessages)
 TEST(McpSessionTools, ConcurrentCallsAnswerWhenReadyPairedById)
 {
     McpSessionHarness harness;
-    harness.session.setToolsCallHandler([](const QString& name, const QJsonObject& arguments) -> QCoro::Task<McpToolResult> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(arguments.value(QStringLiteral("ms")).toInt()));
-        co_return McpToolResult{name, std::nullopt, false};
-    });
+    harness.session.setToolsCallHandler(
+        [](const QString& name, const QJsonObject& arguments) -> QCoro::Task<McpToolResult> {
+            co_await QCoro::sleepFor(
+                std::chrono::milliseconds(arguments.value(QStringLiteral("ms")).toInt()));
+            co_return McpToolResult{name, std::nullopt, false};
+        });
     ASSERT_TRUE(harness.client.initialize());
     const qsizetype before = harness.client.received().size();
     const auto call = [&](int id, const char* name, int ms) {
         harness.client.send({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                              {QStringLiteral("id"), id},
                              {QStringLiteral("method"), QStringLiteral("tools/call")},
-                             {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)},
-                                                                    {QStringLiteral("arguments"), QJsonObject{{QStringLiteral("ms"), ms}}}}}});
+                             {QStringLiteral("params"),
+                              QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)},
+                                          {QStringLiteral("arguments"),
+                                           QJsonObject{{QStringLiteral("ms"), ms}}}}}});
     };
     call(1, "late", 800);
     call(2, "early", 0);
@@ -116,7 +117,8 @@ TEST(McpSessionTools, TransportClosingMidCallFinishesTheSessionAndDropsTheAnswer
     harness.session.setToolsCallHandler(sleepingTool(300ms, counters));
     ASSERT_TRUE(harness.client.initialize());
     bool sessionFinished = false;
-    QObject::connect(&harness.session, &McpServerSession::finished, [&] { sessionFinished = true; });
+    QObject::connect(&harness.session, &McpServerSession::finished,
+                     [&] { sessionFinished = true; });
 
     harness.client.send(slowCall(7));
     ASSERT_TRUE(waitUntil([&] { return counters->started == 1; }, 10000));
@@ -134,8 +136,8 @@ TEST(McpSessionTools, SessionDeletedMidCallIsNoProblemForTheHandler)
     auto ends = McpMemoryTransport::createPair();
     McpTestClient client(ends.first.get());
     auto counters = std::make_shared<Counters>();
-    auto session = std::make_unique<McpServerSession>(McpServerInfo{QStringLiteral("s"), QStringLiteral("1"),
-                                                                    QStringLiteral("S"), {}});
+    auto session = std::make_unique<McpServerSession>(
+        McpServerInfo{QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("S"), {}});
     session->setToolsCallHandler(sleepingTool(200ms, counters));
     ASSERT_TRUE(session->start(ends.second.get()));
     ASSERT_TRUE(client.initialize());
@@ -151,7 +153,8 @@ TEST(McpSessionTools, SessionDeletedMidCallIsNoProblemForTheHandler)
 TEST(McpSessionTools, TransportDeletedEndsTheSession)
 {
     auto ends = McpMemoryTransport::createPair();
-    McpServerSession session(McpServerInfo{QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("S"), {}});
+    McpServerSession session(
+        McpServerInfo{QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("S"), {}});
     ASSERT_TRUE(session.start(ends.second.get()));
     ends.second.reset();
     EXPECT_TRUE(session.isFinished());
@@ -181,7 +184,8 @@ TEST(McpSessionTools, StartRefusesAClosedTransportAndASecondStart)
     ends.second->close();
     const auto closed = session.start(ends.second.get());
     ASSERT_FALSE(closed);
-    EXPECT_EQ(closed.error().description(), QStringLiteral("The connection closed before the session could start."));
+    EXPECT_EQ(closed.error().description(),
+              QStringLiteral("The connection closed before the session could start."));
 
     auto other = McpMemoryTransport::createPair();
     ASSERT_TRUE(session.start(other.second.get()));
@@ -202,17 +206,20 @@ TEST(McpSessionTools, ThrowingHandlerGivesAnInternalError)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->value(QStringLiteral("error")).toObject(),
               (QJsonObject{{QStringLiteral("code"), -32603},
-                           {QStringLiteral("message"), QStringLiteral("Internal error: catalogue unavailable")}}));
+                           {QStringLiteral("message"),
+                            QStringLiteral("Internal error: catalogue unavailable")}}));
 }
 
 TEST(McpSessionTools, MethodsWithoutAHandlerAreUnknown)
 {
     auto ends = McpMemoryTransport::createPair();
     McpTestClient client(ends.first.get());
-    McpServerSession session(McpServerInfo{QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("S"), {}});
+    McpServerSession session(
+        McpServerInfo{QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("S"), {}});
     ASSERT_TRUE(session.start(ends.second.get()));
     ASSERT_TRUE(client.initialize());
     const auto response = client.request(1, QStringLiteral("tools/list"));
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->value(QStringLiteral("error")).toObject().value(QStringLiteral("code")), QJsonValue(-32601));
+    EXPECT_EQ(response->value(QStringLiteral("error")).toObject().value(QStringLiteral("code")),
+              QJsonValue(-32601));
 }
