@@ -1,0 +1,62 @@
+#pragma once
+
+#include "agents/HttpRequestParser.h"
+#include "agents/HttpResponse.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+// One accepted connection of the loopback listener: it reads exactly one request, has it
+// answered, writes the answer (whole, or chunk by chunk for a stream) and closes. A connection
+// that does not deliver a whole request in time, sends more than the size limit first, or goes
+// away early is closed without an answer.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Answer = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
+
+    static constexpr qsizetype maximumRequestSize = 4'000'000;
+    static constexpr qint64 readChunkSize = 65536;
+
+    // Takes ownership of `socket`. `requestTimeout` bounds both the wait for a whole request and
+    // the wait for the peer to take a finished answer.
+    HttpConnection(QTcpSocket* socket, Answer answer, std::chrono::milliseconds requestTimeout,
+                   QObject* parent = nullptr);
+    ~HttpConnection() override;
+
+    // Drops the connection at once, without an answer; a stream being sent is cancelled.
+    void abort();
+
+Q_SIGNALS:
+    // The connection is over; the owner may delete it.
+    void closed();
+
+private:
+    enum class Phase { receiving, answering, sending, closed };
+
+    void readAvailable();
+    QCoro::Task<> answer(HttpRequest request);
+    void send(const HttpResponse& response);
+    void forwardStream();
+    void closeWhenFlushed();
+    void finishWriting();
+
+    QTcpSocket* m_socket;
+    Answer m_answer;
+    std::chrono::milliseconds m_requestTimeout;
+    HttpRequestParser m_parser;
+    Phase m_phase = Phase::receiving;
+    std::shared_ptr<HttpStream> m_stream;
+    bool m_writingDone = false;
+    QTimer m_deadline;
+};

@@ -1,0 +1,134 @@
+#include "agents/MCPHTTPServer.h"
+
+#include "agents/HttpConnection.h"
+#include "agents/HttpRequestChecks.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// After running out of descriptors the listener stops accepting; it tries again after this pause,
+// once idle connections have had a chance to time out.
+constexpr std::chrono::milliseconds acceptRetryPause(200);
+
+class ListeningSocket
+{
+public:
+    ListeningSocket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
+    ~ListeningSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    [[nodiscard]] int fd() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+QString systemError() { return qt_error_string(errno); }
+
+QCoro::Task<HttpResponse> answerRequest(MCPHTTPServer::TokenSource token, MCPHTTPServer::Route route,
+                                        HttpRequest request)
+{
+    if (!HttpRequestChecks::isEndpointPath(request.path))
+        co_return HttpResponse::invalidRequest(404, QStringLiteral("Not found: use /mcp"));
+    const QString current = co_await token();
+    if (!HttpRequestChecks::isAuthorized(request.headers.value(QStringLiteral("Authorization")), current)) {
+        HttpHeaders challenge;
+        challenge.set(QStringLiteral("WWW-Authenticate"), QStringLiteral("Bearer"));
+        co_return HttpResponse::invalidRequest(401, QStringLiteral("Missing or invalid bearer token"),
+                                               std::nullopt, challenge);
+    }
+    if (!HttpRequestChecks::isAllowedOrigin(request.headers.value(QStringLiteral("Origin"))))
+        co_return HttpResponse::invalidRequest(403, QStringLiteral("Origin not allowed"));
+    co_return co_await route(std::move(request));
+}
+
+} // namespace
+
+MCPHTTPServer::MCPHTTPServer(quint16 requestedPort, TokenSource token, Route route, QObject* parent)
+    : QObject(parent), m_requestedPort(requestedPort), m_token(std::move(token)), m_route(std::move(route))
+{
+}
+
+MCPHTTPServer::~MCPHTTPServer()
+{
+    stop();
+}
+
+std::expected<quint16, QString> MCPHTTPServer::start()
+{
+    stop();
+    ListeningSocket socket;
+    if (socket.fd() < 0)
+        return std::unexpected(systemError());
+    // Lets a restart bind the port again at once, while connections of the previous listener
+    // are still in TIME_WAIT. It does not let two listeners share the port.
+    const int reuse = 1;
+    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
+        return std::unexpected(systemError());
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_requestedPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return std::unexpected(systemError());
+    if (::listen(socket.fd(), SOMAXCONN) != 0)
+        return std::unexpected(systemError());
+
+    auto listener = std::make_unique<QTcpServer>();
+    if (!listener->setSocketDescriptor(socket.fd()))
+        return std::unexpected(listener->errorString());
+    socket.release();
+    connect(listener.get(), &QTcpServer::newConnection, this, &MCPHTTPServer::acceptConnections);
+    QTcpServer* raw = listener.get();
+    connect(listener.get(), &QTcpServer::acceptError, raw, [raw] {
+        QTimer::singleShot(acceptRetryPause, raw, [raw] { raw->resumeAccepting(); });
+    });
+    m_port = listener->serverPort();
+    m_listener = std::move(listener);
+    return *m_port;
+}
+
+void MCPHTTPServer::stop()
+{
+    m_listener.reset();
+    m_port.reset();
+    const QSet<HttpConnection*> open = std::exchange(m_connections, {});
+    for (HttpConnection* connection : open) {
+        disconnect(connection, nullptr, this, nullptr);
+        connection->abort();
+        // Not deleted here: stop() may be reached from inside one of these connections.
+        connection->deleteLater();
+    }
+}
+
+void MCPHTTPServer::acceptConnections()
+{
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        auto answer = [token = m_token, route = m_route](HttpRequest request) {
+            return answerRequest(token, route, std::move(request));
+        };
+        auto* connection = new HttpConnection(socket, answer, m_requestTimeout, this);
+        m_connections.insert(connection);
+        connect(connection, &HttpConnection::closed, this, [this, connection] {
+            m_connections.remove(connection);
+            connection->deleteLater();
+        });
+    }
+}
