@@ -2,6 +2,7 @@
 
 #include "agents/HttpConnection.h"
 #include "agents/HttpRequestChecks.h"
+#include "core/UniqueFd.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,32 +13,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 // After running out of descriptors the listener stops accepting; it tries again after this pause,
 // once idle connections have had a chance to time out.
 constexpr std::chrono::milliseconds acceptRetryPause(200);
-
-class ListeningSocket
-{
-public:
-    ListeningSocket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
-    ~ListeningSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ListeningSocket(const ListeningSocket&) = delete;
-    ListeningSocket& operator=(const ListeningSocket&) = delete;
-
-    [[nodiscard]] int fd() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 QString systemError() { return qt_error_string(errno); }
 
@@ -73,27 +54,27 @@ MCPHTTPServer::~MCPHTTPServer()
 std::expected<quint16, QString> MCPHTTPServer::start()
 {
     stop();
-    ListeningSocket socket;
-    if (socket.fd() < 0)
+    UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket)
         return std::unexpected(systemError());
     // Lets a restart bind the port again at once, while connections of the previous listener
     // are still in TIME_WAIT. It does not let two listeners share the port.
     const int reuse = 1;
-    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
         return std::unexpected(systemError());
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_requestedPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return std::unexpected(systemError());
-    if (::listen(socket.fd(), SOMAXCONN) != 0)
+    if (::listen(socket.get(), SOMAXCONN) != 0)
         return std::unexpected(systemError());
 
     auto listener = std::make_unique<QTcpServer>();
-    if (!listener->setSocketDescriptor(socket.fd()))
+    if (!listener->setSocketDescriptor(socket.get()))
         return std::unexpected(listener->errorString());
-    socket.release();
+    (void)socket.release(); // the listener owns it now
     connect(listener.get(), &QTcpServer::newConnection, this, &MCPHTTPServer::acceptConnections);
     QTcpServer* raw = listener.get();
     connect(listener.get(), &QTcpServer::acceptError, raw, [raw] {

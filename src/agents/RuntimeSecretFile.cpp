@@ -1,5 +1,7 @@
 #include "agents/RuntimeSecretFile.h"
 
+#include "core/UniqueFd.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -13,23 +15,6 @@ namespace {
 
 // Secrets are a few dozen bytes; anything larger is not ours.
 constexpr qsizetype maximumSize = 4096;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool isPrivateFolder(const QByteArray& folder)
 {
@@ -67,7 +52,7 @@ bool write(const QString& path, const QByteArray& secret)
     // mkostemp creates the file 0600, so the secret is never readable by others, not even for
     // the moment between creation and a chmod.
     QByteArray temporary = target + ".XXXXXX";
-    const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    const UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     if (!writeAll(fd.get(), secret) || ::fsync(fd.get()) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
@@ -79,7 +64,7 @@ bool write(const QString& path, const QByteArray& secret)
 
 std::optional<QByteArray> read(const QString& path)
 {
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat info {};
