@@ -2,8 +2,10 @@
 
 #include "agents/HttpRequestParser.h"
 #include "agents/HttpResponse.h"
+#include "core/UniqueFd.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -12,12 +14,14 @@
 #include <functional>
 #include <memory>
 
-class QTcpSocket;
-
 // One accepted connection of the loopback listener: it reads exactly one request, has it
 // answered, writes the answer (whole, or chunk by chunk for a stream) and closes. A connection
 // that does not deliver a whole request in time, sends more than the size limit first, or goes
 // away early is closed without an answer.
+//
+// It works on the descriptor itself rather than through QTcpSocket, which tears the socket down
+// as soon as the peer finishes sending: a client that half-closes after its request must still
+// get the answer.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -26,11 +30,11 @@ public:
     using Answer = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
 
     static constexpr qsizetype maximumRequestSize = 4'000'000;
-    static constexpr qint64 readChunkSize = 65536;
+    static constexpr qsizetype readChunkSize = 65536;
 
-    // Takes ownership of `socket`. `requestTimeout` bounds both the wait for a whole request and
-    // the wait for the peer to take a finished answer.
-    HttpConnection(QTcpSocket* socket, Answer answer, std::chrono::milliseconds requestTimeout,
+    // Takes ownership of the connected, non-blocking descriptor. `requestTimeout` bounds both the
+    // wait for a whole request and the wait for the peer to take a finished answer.
+    HttpConnection(UniqueFd socket, Answer answer, std::chrono::milliseconds requestTimeout,
                    QObject* parent = nullptr);
     ~HttpConnection() override;
 
@@ -45,18 +49,25 @@ private:
     enum class Phase { receiving, answering, sending, closed };
 
     void readAvailable();
+    void peerFinishedSending();
+    void received(QByteArrayView bytes);
     QCoro::Task<> answer(HttpRequest request);
     void send(const HttpResponse& response);
     void forwardStream();
-    void closeWhenFlushed();
+    void write(const QByteArray& bytes);
+    void flush();
     void finishWriting();
 
-    QTcpSocket* m_socket;
+    UniqueFd m_socket;
+    QSocketNotifier m_readable;
+    QSocketNotifier m_writable;
     Answer m_answer;
     std::chrono::milliseconds m_requestTimeout;
     HttpRequestParser m_parser;
     Phase m_phase = Phase::receiving;
     std::shared_ptr<HttpStream> m_stream;
+    QByteArray m_output;
     bool m_writingDone = false;
+    bool m_peerDone = false;
     QTimer m_deadline;
 };

@@ -5,12 +5,12 @@
 #include "core/UniqueFd.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <cerrno>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -21,6 +21,19 @@ namespace {
 constexpr std::chrono::milliseconds acceptRetryPause(200);
 
 QString systemError() { return qt_error_string(errno); }
+
+// Hands each accepted descriptor over as it is, before Qt wraps it in a QTcpSocket.
+class DescriptorListener : public QTcpServer
+{
+public:
+    explicit DescriptorListener(std::function<void(UniqueFd)> accepted) : m_accepted(std::move(accepted)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_accepted(UniqueFd(static_cast<int>(descriptor))); }
+
+private:
+    std::function<void(UniqueFd)> m_accepted;
+};
 
 QCoro::Task<HttpResponse> answerRequest(MCPHTTPServer::TokenSource token, MCPHTTPServer::Route route,
                                         HttpRequest request)
@@ -71,11 +84,10 @@ std::expected<quint16, QString> MCPHTTPServer::start()
     if (::listen(socket.get(), SOMAXCONN) != 0)
         return std::unexpected(systemError());
 
-    auto listener = std::make_unique<QTcpServer>();
+    auto listener = std::make_unique<DescriptorListener>([this](UniqueFd accepted) { accept(std::move(accepted)); });
     if (!listener->setSocketDescriptor(socket.get()))
         return std::unexpected(listener->errorString());
     (void)socket.release(); // the listener owns it now
-    connect(listener.get(), &QTcpServer::newConnection, this, &MCPHTTPServer::acceptConnections);
     QTcpServer* raw = listener.get();
     connect(listener.get(), &QTcpServer::acceptError, raw, [raw] {
         QTimer::singleShot(acceptRetryPause, raw, [raw] { raw->resumeAccepting(); });
@@ -98,18 +110,19 @@ void MCPHTTPServer::stop()
     }
 }
 
-void MCPHTTPServer::acceptConnections()
+void MCPHTTPServer::accept(UniqueFd socket)
 {
-    while (m_listener && m_listener->hasPendingConnections()) {
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        auto answer = [token = m_token, route = m_route](HttpRequest request) {
-            return answerRequest(token, route, std::move(request));
-        };
-        auto* connection = new HttpConnection(socket, answer, m_requestTimeout, this);
-        m_connections.insert(connection);
-        connect(connection, &HttpConnection::closed, this, [this, connection] {
-            m_connections.remove(connection);
-            connection->deleteLater();
-        });
-    }
+    // A full send buffer must never block the main thread.
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        return;
+    auto answer = [token = m_token, route = m_route](HttpRequest request) {
+        return answerRequest(token, route, std::move(request));
+    };
+    auto* connection = new HttpConnection(std::move(socket), answer, m_requestTimeout, this);
+    m_connections.insert(connection);
+    connect(connection, &HttpConnection::closed, this, [this, connection] {
+        m_connections.remove(connection);
+        connection->deleteLater();
+    });
 }

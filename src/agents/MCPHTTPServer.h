@@ -2,6 +2,7 @@
 
 #include "agents/HttpRequest.h"
 #include "agents/HttpResponse.h"
+#include "core/UniqueFd.h"
 
 #include <QObject>
 #include <QSet>
@@ -51,7 +52,7 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
 private:
-    void acceptConnections();
+    void accept(UniqueFd socket);
 
     quint16 m_requestedPort;
     TokenSource m_token;

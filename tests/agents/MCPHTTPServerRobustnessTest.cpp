@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include <QTcpSocket>
+#include <QThread>
 
 #include <vector>
 
@@ -46,6 +47,16 @@ public:
         char byte = 0;
         const ssize_t n = ::recv(m_fd, &byte, 1, MSG_DONTWAIT);
         return n == 0 || (n < 0 && errno == ECONNRESET);
+    }
+
+    void finishSending() const { ::shutdown(m_fd, SHUT_WR); }
+    [[nodiscard]] QByteArray readToEnd() const
+    {
+        QByteArray received;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
+            received.append(buffer, n);
+        return received;
     }
 
 private:
@@ -183,4 +194,35 @@ TEST_F(HttpServerTest, WrongTokenIsRefusedEveryTime)
     });
     EXPECT_EQ(unauthorized, 10'000);
     EXPECT_TRUE(m_seen->isEmpty());
+}
+
+TEST_F(HttpServerTest, ClientThatStopsSendingAfterItsRequestStillGetsTheAnswer)
+{
+    const QByteArray request = buildRequest("POST", "/mcp", authorization(), "{}");
+    const quint16 port = m_port;
+    const QByteArray raw = runOffMainThread([port, request] {
+        RawClient client(port);
+        client.send(request);
+        client.finishSending();
+        return client.readToEnd();
+    });
+    EXPECT_EQ(parseHttpReply(raw).status, 200);
+    EXPECT_EQ(parseHttpReply(raw).body, "routed POST {}");
+}
+
+TEST_F(HttpServerTest, LargeAnswerReachesASlowReaderWhole)
+{
+    const QByteArray big(8 * 1024 * 1024, 'z');
+    *m_answer = [big](const HttpRequest&) { return HttpResponse::data(big); };
+    const QByteArray request = buildRequest("POST", "/mcp", authorization(), "{}");
+    const quint16 port = m_port;
+    const QByteArray raw = runOffMainThread([port, request] {
+        RawClient client(port);
+        client.send(request);
+        QThread::msleep(300); // the server meets a full send buffer first
+        return client.readToEnd();
+    });
+    const HttpReply reply = parseHttpReply(raw);
+    EXPECT_EQ(reply.headers.value(QStringLiteral("Content-Length")), QString::number(big.size()));
+    EXPECT_EQ(reply.body, big);
 }
