@@ -16,21 +16,23 @@ namespace {
 // and must be told apart from text that is not JSON at all.
 bool isJSONScalar(const QByteArray& bytes)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + bytes + "]", &error);
     return error.error == QJsonParseError::NoError && wrapped.array().size() == 1;
 }
 
-std::expected<void, ClaudeDesktopConfigError> writeBackup(const QString& path, const QByteArray& bytes,
-                                                          QFileDevice::Permissions permissions)
+std::expected<void, ClaudeDesktopConfigError>
+writeBackup(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
+        return std::unexpected(
+            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
     // The file may hold other servers' secrets: the copy is no more readable than the original.
     file.setPermissions(permissions);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
+        return std::unexpected(
+            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
     return {};
 }
 
@@ -39,8 +41,8 @@ std::expected<void, ClaudeDesktopConfigError> writeBackup(const QString& path, c
 QString ClaudeDesktopConfigError::description() const
 {
     if (m_kind == Kind::notJSONObject)
-        return QStringLiteral(
-            "Il file di configurazione di Claude Desktop non è un oggetto JSON valido: modificalo a mano.");
+        return QStringLiteral("Il file di configurazione di Claude Desktop non è un oggetto JSON "
+                              "valido: modificalo a mano.");
     return m_detail;
 }
 
@@ -56,38 +58,43 @@ std::expected<QByteArray, ClaudeDesktopConfigError> merge(const std::optional<QB
 {
     QJsonObject root;
     if (existing && !existing->isEmpty()) {
-        QJsonParseError error {};
+        QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(*existing, &error);
         if (error.error != QJsonParseError::NoError) {
             if (isJSONScalar(*existing))
-                return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::notJSONObject));
-            return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::invalidJSON,
-                                                            error.errorString()));
+                return std::unexpected(
+                    ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::notJSONObject));
+            return std::unexpected(ClaudeDesktopConfigError(
+                ClaudeDesktopConfigError::Kind::invalidJSON, error.errorString()));
         }
         if (!document.isObject())
-            return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::notJSONObject));
+            return std::unexpected(
+                ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::notJSONObject));
         root = document.object();
     }
     QJsonObject servers = root.value(QStringLiteral("mcpServers")).toObject();
-    servers.insert(QStringLiteral("orvane-deploy"), QJsonObject {{QStringLiteral("command"), relayPath}});
+    servers.insert(QStringLiteral("orvane-deploy"),
+                   QJsonObject{{QStringLiteral("command"), relayPath}});
     root.insert(QStringLiteral("mcpServers"), servers);
     return JsonFile::formatSorted(root);
 }
 
 QString backupPath(const QString& path, const QDateTime& now)
 {
-    return path + QStringLiteral(".backup-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return path + QStringLiteral(".backup-") +
+           now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-std::expected<std::optional<QString>, ClaudeDesktopConfigError> install(const QString& path, const QString& relayPath,
-                                                                        const QDateTime& now)
+std::expected<std::optional<QString>, ClaudeDesktopConfigError>
+install(const QString& path, const QString& relayPath, const QDateTime& now)
 {
     const QFileInfo info(path);
     std::optional<QByteArray> existing;
     if (info.exists()) {
         auto bytes = JsonFile::readAll(path);
         if (!bytes)
-            return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, bytes.error()));
+            return std::unexpected(
+                ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, bytes.error()));
         existing = std::move(*bytes);
     }
     const auto merged = merge(existing, relayPath);
@@ -102,10 +109,12 @@ std::expected<std::optional<QString>, ClaudeDesktopConfigError> install(const QS
     }
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder))
-        return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file,
-                                                        QStringLiteral("cannot create the folder %1").arg(folder)));
+        return std::unexpected(
+            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file,
+                                     QStringLiteral("cannot create the folder %1").arg(folder)));
     if (auto written = JsonFile::writeAtomically(path, *merged); !written)
-        return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, written.error()));
+        return std::unexpected(
+            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, written.error()));
     return backup;
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <expected>
 #include <optional>
 
@@ -11,7 +10,8 @@
 class ClaudeDesktopConfigError
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         notJSONObject,
         // The file is not JSON; the description is the parser's.
         invalidJSON,
@@ -19,7 +19,10 @@ public:
         file,
     };
 
-    ClaudeDesktopConfigError(Kind kind, QString detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
+    ClaudeDesktopConfigError(Kind kind, QString detail = {})
+        : m_kind(kind)
+        , m_detail(std::move(detail))
+    {}
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] QString description() const;
@@ -37,8 +40,8 @@ namespace ClaudeDesktopConfig {
 
 // The file's new bytes: `existing` (none or empty: an empty object) with mcpServers.orvane-deploy
 // set to {"command": relayPath}, pretty-printed with sorted keys.
-[[nodiscard]] std::expected<QByteArray, ClaudeDesktopConfigError> merge(const std::optional<QByteArray>& existing,
-                                                                        const QString& relayPath);
+[[nodiscard]] std::expected<QByteArray, ClaudeDesktopConfigError>
+merge(const std::optional<QByteArray>& existing, const QString& relayPath);
 
 // Merges into the file at `path`. When the file existed, its old bytes are first copied to
 // "<name>.backup-yyyyMMdd-HHmmss" beside it (local time of `now`) and that path is returned.

@@ -1,14 +1,12 @@
 #include "agents/HttpConnection.h"
 
 #include <QPointer>
-
 #include <cerrno>
 #include <exception>
-
 #include <sys/socket.h>
 
-HttpConnection::HttpConnection(UniqueFd socket, Answer answer, std::chrono::milliseconds requestTimeout,
-                               QObject* parent)
+HttpConnection::HttpConnection(UniqueFd socket, Answer answer,
+                               std::chrono::milliseconds requestTimeout, QObject* parent)
     : QObject(parent)
     , m_socket(std::move(socket))
     , m_readable(m_socket.get(), QSocketNotifier::Read)
@@ -151,8 +149,8 @@ void HttpConnection::write(const QByteArray& bytes)
 void HttpConnection::flush()
 {
     while (!m_output.isEmpty()) {
-        const ssize_t count = ::send(m_socket.get(), m_output.constData(), static_cast<size_t>(m_output.size()),
-                                     MSG_NOSIGNAL);
+        const ssize_t count = ::send(m_socket.get(), m_output.constData(),
+                                     static_cast<size_t>(m_output.size()), MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -4,12 +4,10 @@
 #include "agents/HttpResponse.h"
 #include "core/UniqueFd.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,7 +44,13 @@ Q_SIGNALS:
     void closed();
 
 private:
-    enum class Phase { receiving, answering, sending, closed };
+    enum class Phase
+    {
+        receiving,
+        answering,
+        sending,
+        closed
+    };
 
     void readAvailable();
     void peerFinishedSending();

@@ -59,8 +59,9 @@ void HttpRequestParser::parseHead(qsizetype headLength)
                               trimSpacesAndTabs(QStringView(line).sliced(colon + 1)));
     }
     bool isNumber = false;
-    const qint64 length =
-        m_request.headers.value(QStringLiteral("Content-Length")).value_or(QString()).toLongLong(&isNumber, 10);
+    const qint64 length = m_request.headers.value(QStringLiteral("Content-Length"))
+                              .value_or(QString())
+                              .toLongLong(&isNumber, 10);
     m_contentLength = isNumber ? std::max<qint64>(0, length) : 0;
 }
 

@@ -12,7 +12,8 @@
 class HttpRequestParser
 {
 public:
-    enum class State {
+    enum class State
+    {
         incomplete,
         complete,
         // The head is complete but its request line has fewer than two words; no further bytes

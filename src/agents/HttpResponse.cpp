@@ -24,9 +24,10 @@ QByteArray jsonString(const QString& text)
 } // namespace
 
 HttpResponse::HttpResponse(Kind kind, int status, HttpHeaders headers)
-    : m_kind(kind), m_status(status), m_headers(std::move(headers))
-{
-}
+    : m_kind(kind)
+    , m_status(status)
+    , m_headers(std::move(headers))
+{}
 
 HttpResponse HttpResponse::accepted(HttpHeaders headers)
 {
@@ -86,17 +87,28 @@ QByteArray HttpResponse::errorBody(int code, const QString& message)
 QByteArray HttpResponse::reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 415: return "Unsupported Media Type";
-    case 421: return "Misdirected Request";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 202:
+        return "Accepted";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 415:
+        return "Unsupported Media Type";
+    case 421:
+        return "Misdirected Request";
+    default:
+        return "Error";
     }
 }
 
@@ -112,7 +124,8 @@ QByteArray HttpResponse::head() const
     } else {
         sent.set(QStringLiteral("Content-Length"), QString::number(m_body.size()));
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonPhrase(m_status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonPhrase(m_status) + "\r\n";
     for (const auto& [name, value] : sent.fields())
         out += headerText(name) + ": " + headerText(value) + "\r\n";
     out += "\r\n";

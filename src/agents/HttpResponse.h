@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -14,7 +13,14 @@
 class HttpResponse
 {
 public:
-    enum class Kind { accepted, ok, data, stream, error };
+    enum class Kind
+    {
+        accepted,
+        ok,
+        data,
+        stream,
+        error
+    };
 
     static constexpr int invalidRequestCode = -32600;
     static constexpr int internalErrorCode = -32603;
@@ -22,15 +28,16 @@ public:
     [[nodiscard]] static HttpResponse accepted(HttpHeaders headers = {});
     [[nodiscard]] static HttpResponse ok(HttpHeaders headers = {});
     [[nodiscard]] static HttpResponse data(QByteArray body, HttpHeaders headers = {});
-    [[nodiscard]] static HttpResponse stream(std::shared_ptr<HttpStream> stream, HttpHeaders headers = {});
+    [[nodiscard]] static HttpResponse stream(std::shared_ptr<HttpStream> stream,
+                                             HttpHeaders headers = {});
     // Adds "Content-Type: application/json" and, with a session, "MCP-Session-Id" to `headers`.
     [[nodiscard]] static HttpResponse error(int status, int code, const QString& message,
                                             std::optional<QString> sessionId = std::nullopt,
                                             HttpHeaders headers = {});
     // Message "Invalid Request: " + text, code -32600.
-    [[nodiscard]] static HttpResponse invalidRequest(int status, const QString& text,
-                                                     std::optional<QString> sessionId = std::nullopt,
-                                                     HttpHeaders headers = {});
+    [[nodiscard]] static HttpResponse
+    invalidRequest(int status, const QString& text, std::optional<QString> sessionId = std::nullopt,
+                   HttpHeaders headers = {});
     // Message "Internal error: " + text, code -32603.
     [[nodiscard]] static HttpResponse internalError(int status, const QString& text,
                                                     std::optional<QString> sessionId = std::nullopt,

@@ -3,14 +3,11 @@
 #include "agents/RuntimeSecretFile.h"
 #include "core/Paths.h"
 
+#include <QCoro/QCoroSignal>
 #include <QRandomGenerator>
 #include <QStringDecoder>
-
-#include <QCoro/QCoroSignal>
-
-#include <qt6keychain/keychain.h>
-
 #include <array>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -34,24 +31,28 @@ std::optional<QString> decodeToken(const QByteArray& bytes)
     return token;
 }
 
-QString service() { return QString::fromLatin1(HttpToken::keychainService); }
+QString service()
+{
+    return QString::fromLatin1(HttpToken::keychainService);
+}
 
 } // namespace
 
 HttpToken::HttpToken(std::function<QString()> runtimeFolder, QObject* parent)
-    : QObject(parent), m_runtimeFolder(runtimeFolder ? std::move(runtimeFolder) : &Paths::runtimeFolder)
-{
-}
+    : QObject(parent)
+    , m_runtimeFolder(runtimeFolder ? std::move(runtimeFolder) : &Paths::runtimeFolder)
+{}
 
 QString HttpToken::runtimeFilePath() const
 {
     const QString folder = m_runtimeFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(runtimeFileName);
+    return folder.isEmpty() ? QString()
+                            : folder + QLatin1Char('/') + QLatin1String(runtimeFileName);
 }
 
 QString HttpToken::generate()
 {
-    std::array<quint32, 8> words {};
+    std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray bytes(reinterpret_cast<const char*>(words.data()), sizeof words);
     return QString::fromLatin1(bytes.toHex());

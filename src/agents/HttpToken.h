@@ -1,10 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -18,7 +16,12 @@ class HttpToken : public QObject
     Q_OBJECT
 
 public:
-    enum class Storage { secretService, runtimeFile, memory };
+    enum class Storage
+    {
+        secretService,
+        runtimeFile,
+        memory
+    };
 
     static constexpr const char* keychainService = "Orvane Deploy MCP";
     static constexpr const char* keychainKey = "http-token";

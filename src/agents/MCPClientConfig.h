@@ -4,7 +4,15 @@
 #include <QString>
 
 // The agent clients whose configuration the settings window offers, in the picker's order.
-enum class MCPClient { claudeCode, claudeDesktop, cursor, openCode, codex, vsCode };
+enum class MCPClient
+{
+    claudeCode,
+    claudeDesktop,
+    cursor,
+    openCode,
+    codex,
+    vsCode
+};
 
 // What each client needs to be told to start the relay as a local server.
 namespace MCPClientConfig {

@@ -6,10 +6,8 @@
 
 #include <QTcpServer>
 #include <QTimer>
-
-#include <cerrno>
-
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,32 +18,41 @@ namespace {
 // once idle connections have had a chance to time out.
 constexpr std::chrono::milliseconds acceptRetryPause(200);
 
-QString systemError() { return qt_error_string(errno); }
+QString systemError()
+{
+    return qt_error_string(errno);
+}
 
 // Hands each accepted descriptor over as it is, before Qt wraps it in a QTcpSocket.
 class DescriptorListener : public QTcpServer
 {
 public:
-    explicit DescriptorListener(std::function<void(UniqueFd)> accepted) : m_accepted(std::move(accepted)) {}
+    explicit DescriptorListener(std::function<void(UniqueFd)> accepted)
+        : m_accepted(std::move(accepted))
+    {}
 
 protected:
-    void incomingConnection(qintptr descriptor) override { m_accepted(UniqueFd(static_cast<int>(descriptor))); }
+    void incomingConnection(qintptr descriptor) override
+    {
+        m_accepted(UniqueFd(static_cast<int>(descriptor)));
+    }
 
 private:
     std::function<void(UniqueFd)> m_accepted;
 };
 
-QCoro::Task<HttpResponse> answerRequest(MCPHTTPServer::TokenSource token, MCPHTTPServer::Route route,
-                                        HttpRequest request)
+QCoro::Task<HttpResponse> answerRequest(MCPHTTPServer::TokenSource token,
+                                        MCPHTTPServer::Route route, HttpRequest request)
 {
     if (!HttpRequestChecks::isEndpointPath(request.path))
         co_return HttpResponse::invalidRequest(404, QStringLiteral("Not found: use /mcp"));
     const QString current = co_await token();
-    if (!HttpRequestChecks::isAuthorized(request.headers.value(QStringLiteral("Authorization")), current)) {
+    if (!HttpRequestChecks::isAuthorized(request.headers.value(QStringLiteral("Authorization")),
+                                         current)) {
         HttpHeaders challenge;
         challenge.set(QStringLiteral("WWW-Authenticate"), QStringLiteral("Bearer"));
-        co_return HttpResponse::invalidRequest(401, QStringLiteral("Missing or invalid bearer token"),
-                                               std::nullopt, challenge);
+        co_return HttpResponse::invalidRequest(
+            401, QStringLiteral("Missing or invalid bearer token"), std::nullopt, challenge);
     }
     if (!HttpRequestChecks::isAllowedOrigin(request.headers.value(QStringLiteral("Origin"))))
         co_return HttpResponse::invalidRequest(403, QStringLiteral("Origin not allowed"));
@@ -55,9 +62,11 @@ QCoro::Task<HttpResponse> answerRequest(MCPHTTPServer::TokenSource token, MCPHTT
 } // namespace
 
 MCPHTTPServer::MCPHTTPServer(quint16 requestedPort, TokenSource token, Route route, QObject* parent)
-    : QObject(parent), m_requestedPort(requestedPort), m_token(std::move(token)), m_route(std::move(route))
-{
-}
+    : QObject(parent)
+    , m_requestedPort(requestedPort)
+    , m_token(std::move(token))
+    , m_route(std::move(route))
+{}
 
 MCPHTTPServer::~MCPHTTPServer()
 {
@@ -75,7 +84,7 @@ std::expected<quint16, QString> MCPHTTPServer::start()
     const int reuse = 1;
     if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
         return std::unexpected(systemError());
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_requestedPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -84,7 +93,8 @@ std::expected<quint16, QString> MCPHTTPServer::start()
     if (::listen(socket.get(), SOMAXCONN) != 0)
         return std::unexpected(systemError());
 
-    auto listener = std::make_unique<DescriptorListener>([this](UniqueFd accepted) { accept(std::move(accepted)); });
+    auto listener = std::make_unique<DescriptorListener>(
+        [this](UniqueFd accepted) { accept(std::move(accepted)); });
     if (!listener->setSocketDescriptor(socket.get()))
         return std::unexpected(listener->errorString());
     (void)socket.release(); // the listener owns it now

@@ -4,12 +4,10 @@
 #include "agents/HttpResponse.h"
 #include "core/UniqueFd.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <expected>
 #include <functional>

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // A small secret kept in the user's private runtime folder: the folder is made 0700, the file is

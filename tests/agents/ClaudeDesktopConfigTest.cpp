@@ -7,25 +7,30 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace {
 
 const QString relay = QStringLiteral("/opt/orvane/bin/orvane-mcp");
 
-QDateTime march5() { return QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)); }
+QDateTime march5()
+{
+    return QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9));
+}
 
-QJsonObject parse(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
+QJsonObject parse(const QByteArray& bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
 
 } // namespace
 
 TEST(ClaudeDesktopConfig, ConfigFileIsInTheClaudeConfigFolder)
 {
     TestEnvironment env;
-    EXPECT_EQ(ClaudeDesktopConfig::configURL(), env.home() + QStringLiteral("/.config/Claude/claude_desktop_config.json"));
+    EXPECT_EQ(ClaudeDesktopConfig::configURL(),
+              env.home() + QStringLiteral("/.config/Claude/claude_desktop_config.json"));
 }
 
 TEST(ClaudeDesktopConfig, MergeIntoNothingGivesOnlyTheEntry)
@@ -38,26 +43,31 @@ TEST(ClaudeDesktopConfig, MergeIntoNothingGivesOnlyTheEntry)
 
 TEST(ClaudeDesktopConfig, MergeKeepsEverythingElseAndReplacesTheEntry)
 {
-    const QByteArray existing = R"({"theme":"dark","mcpServers":{"other":{"command":"/x","args":["a"]},)"
-                                R"("orvane-deploy":{"command":"/old/orvane-mcp","env":{"A":"1"}}}})";
+    const QByteArray existing =
+        R"({"theme":"dark","mcpServers":{"other":{"command":"/x","args":["a"]},)"
+        R"("orvane-deploy":{"command":"/old/orvane-mcp","env":{"A":"1"}}}})";
     const QJsonObject merged = parse(ClaudeDesktopConfig::merge(existing, relay).value());
     EXPECT_EQ(merged.value(u"theme").toString(), u"dark");
     const QJsonObject servers = merged.value(u"mcpServers").toObject();
     EXPECT_EQ(servers.value(u"other").toObject(), parse(R"({"command":"/x","args":["a"]})"));
-    EXPECT_EQ(servers.value(u"orvane-deploy").toObject(), QJsonObject({{QStringLiteral("command"), relay}}));
+    EXPECT_EQ(servers.value(u"orvane-deploy").toObject(),
+              QJsonObject({{QStringLiteral("command"), relay}}));
 }
 
 TEST(ClaudeDesktopConfig, MergeReplacesAnMcpServersThatIsNotAnObject)
 {
-    const QJsonObject merged = parse(ClaudeDesktopConfig::merge(R"({"mcpServers":[1,2]})", relay).value());
-    EXPECT_EQ(merged.value(u"mcpServers").toObject().keys(), QStringList {QStringLiteral("orvane-deploy")});
+    const QJsonObject merged =
+        parse(ClaudeDesktopConfig::merge(R"({"mcpServers":[1,2]})", relay).value());
+    EXPECT_EQ(merged.value(u"mcpServers").toObject().keys(),
+              QStringList{QStringLiteral("orvane-deploy")});
 }
 
 TEST(ClaudeDesktopConfig, MergeRefusesWhatIsNotAJsonObject)
 {
-    const QString notObject =
-        QStringLiteral("Il file di configurazione di Claude Desktop non è un oggetto JSON valido: modificalo a mano.");
-    for (const QByteArray& bytes : {QByteArray("[1,2]"), QByteArray("\"text\""), QByteArray("42"), QByteArray("null")}) {
+    const QString notObject = QStringLiteral("Il file di configurazione di Claude Desktop non è un "
+                                             "oggetto JSON valido: modificalo a mano.");
+    for (const QByteArray& bytes :
+         {QByteArray("[1,2]"), QByteArray("\"text\""), QByteArray("42"), QByteArray("null")}) {
         const auto merged = ClaudeDesktopConfig::merge(bytes, relay);
         ASSERT_FALSE(merged) << bytes.constData();
         EXPECT_EQ(merged.error().kind(), ClaudeDesktopConfigError::Kind::notJSONObject);
@@ -66,7 +76,7 @@ TEST(ClaudeDesktopConfig, MergeRefusesWhatIsNotAJsonObject)
     const auto broken = ClaudeDesktopConfig::merge("{\"mcpServers\": {", relay);
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().kind(), ClaudeDesktopConfigError::Kind::invalidJSON);
-    QJsonParseError error {};
+    QJsonParseError error{};
     QJsonDocument::fromJson("{\"mcpServers\": {", &error);
     EXPECT_EQ(broken.error().description(), error.errorString());
 }
@@ -80,24 +90,27 @@ TEST(ClaudeDesktopConfig, InstallWithoutAFileCreatesItAndNoBackup)
     EXPECT_FALSE(installed->has_value());
     EXPECT_EQ(readFile(path), ClaudeDesktopConfig::merge(std::nullopt, relay).value());
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
-              QStringList {QStringLiteral("claude_desktop_config.json")});
+              QStringList{QStringLiteral("claude_desktop_config.json")});
 }
 
 TEST(ClaudeDesktopConfig, InstallKeepsABackupOfThePreviousFile)
 {
     TestEnvironment env;
     const QString path = ClaudeDesktopConfig::configURL();
-    const QByteArray previous = R"({"mcpServers":{"other":{"command":"/x"}},"globalShortcut":"Ctrl+Space"})";
+    const QByteArray previous =
+        R"({"mcpServers":{"other":{"command":"/x"}},"globalShortcut":"Ctrl+Space"})";
     writeFile(path, previous);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const auto installed = ClaudeDesktopConfig::install(path, relay, march5());
     ASSERT_TRUE(installed) << installed.error().description().toStdString();
-    const QString backup = path + QStringLiteral(".backup-") + march5().toString(u"yyyyMMdd-HHmmss");
+    const QString backup =
+        path + QStringLiteral(".backup-") + march5().toString(u"yyyyMMdd-HHmmss");
     EXPECT_EQ(installed->value_or(QString()), backup);
     EXPECT_TRUE(backup.endsWith(u"claude_desktop_config.json.backup-20250305-140709"));
     EXPECT_EQ(readFile(backup), previous);
-    EXPECT_EQ(QFile::permissions(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QJsonObject now = parse(readFile(path));
     EXPECT_EQ(now.value(u"globalShortcut").toString(), u"Ctrl+Space");
     EXPECT_TRUE(now.value(u"mcpServers").toObject().contains(u"other"));

@@ -9,13 +9,15 @@ TEST(HttpRequestChecks, EndpointPathIgnoresOnlyTheQuery)
     EXPECT_TRUE(isEndpointPath(QStringLiteral("/mcp")));
     EXPECT_TRUE(isEndpointPath(QStringLiteral("/mcp?x=1")));
     EXPECT_TRUE(isEndpointPath(QStringLiteral("/mcp?")));
-    for (const char* other : {"/mcp/", "/MCP", "/", "", "mcp", "/mcp#x", "/mcpx", "http://127.0.0.1/mcp"})
+    for (const char* other :
+         {"/mcp/", "/MCP", "/", "", "mcp", "/mcp#x", "/mcpx", "http://127.0.0.1/mcp"})
         EXPECT_FALSE(isEndpointPath(QString::fromLatin1(other))) << other;
 }
 
 TEST(HttpRequestChecks, BearerTokenMustMatchExactly)
 {
-    const QString token = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    const QString token =
+        QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     EXPECT_TRUE(isAuthorized(QStringLiteral("Bearer ") + token, token));
     QString lastDiffers = token;
     lastDiffers.back() = QLatin1Char('0');
@@ -42,11 +44,13 @@ TEST(HttpRequestChecks, EmptyTokenAuthorizesNothing)
 TEST(HttpRequestChecks, OnlyLoopbackWebOriginsPass)
 {
     EXPECT_TRUE(isAllowedOrigin(std::nullopt));
-    for (const char* allowed : {"http://localhost", "http://localhost:3000", "https://127.0.0.1:8443",
-                                "http://[::1]:5173", "http://LOCALHOST:1", "https://[::1]"})
+    for (const char* allowed :
+         {"http://localhost", "http://localhost:3000", "https://127.0.0.1:8443",
+          "http://[::1]:5173", "http://LOCALHOST:1", "https://[::1]"})
         EXPECT_TRUE(isAllowedOrigin(QString::fromLatin1(allowed))) << allowed;
-    for (const char* refused : {"null", "", "http://example.com", "http://localhost.example.com",
-                                "http://127.0.0.2", "ftp://localhost", "file:///etc", "localhost",
-                                "ws://localhost:3000", "http://127.0.0.1.nip.io", "chrome-extension://abc"})
+    for (const char* refused :
+         {"null", "", "http://example.com", "http://localhost.example.com", "http://127.0.0.2",
+          "ftp://localhost", "file:///etc", "localhost", "ws://localhost:3000",
+          "http://127.0.0.1.nip.io", "chrome-extension://abc"})
         EXPECT_FALSE(isAllowedOrigin(QString::fromLatin1(refused))) << refused;
 }

@@ -17,8 +17,9 @@ HttpRequestParser parseAll(const QByteArray& bytes)
 
 TEST(HttpRequestParser, ReadsMethodPathHeadersAndBody)
 {
-    const auto parser = parseAll("POST /mcp?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                 "Content-Type:\t application/json \t\r\nContent-Length: 4\r\n\r\nbodyEXTRA");
+    const auto parser =
+        parseAll("POST /mcp?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type:\t application/json \t\r\nContent-Length: 4\r\n\r\nbodyEXTRA");
     ASSERT_EQ(parser.state(), State::complete);
     const HttpRequest& request = parser.request();
     EXPECT_EQ(request.method, u"POST");
@@ -38,25 +39,28 @@ TEST(HttpRequestParser, RequestLineWordsAreSplitAtRunsOfSpaces)
 
 TEST(HttpRequestParser, RequestLineWithFewerThanTwoWordsIsMalformed)
 {
-    for (const QByteArray& head : {QByteArray("GET\r\n\r\n"), QByteArray("\r\n\r\n"), QByteArray("   \r\nHost: x\r\n\r\n")})
+    for (const QByteArray& head :
+         {QByteArray("GET\r\n\r\n"), QByteArray("\r\n\r\n"), QByteArray("   \r\nHost: x\r\n\r\n")})
         EXPECT_EQ(parseAll(head).state(), State::malformed) << head.constData();
 }
 
 TEST(HttpRequestParser, ContentLengthRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* header;
         QByteArray expectedBody;
     };
     const Case cases[] = {
-        {"", ""},                       // absent
+        {"", ""},                        // absent
         {"Content-Length: abc\r\n", ""}, // not a number
         {"Content-Length: -5\r\n", ""},  // below 1
         {"content-length: 3\r\n", "abc"},
         {"Content-Length: 9\r\nCONTENT-LENGTH: 2\r\n", "ab"}, // the later line wins
     };
     for (const Case& c : cases) {
-        const auto parser = parseAll(QByteArray("POST /mcp HTTP/1.1\r\n") + c.header + "\r\nabcdef");
+        const auto parser =
+            parseAll(QByteArray("POST /mcp HTTP/1.1\r\n") + c.header + "\r\nabcdef");
         ASSERT_EQ(parser.state(), State::complete) << c.header;
         EXPECT_EQ(parser.request().body, c.expectedBody) << c.header;
     }
@@ -64,8 +68,9 @@ TEST(HttpRequestParser, ContentLengthRules)
 
 TEST(HttpRequestParser, HeaderLinesWithoutColonAreIgnoredAndValuesKeepLaterColons)
 {
-    const auto parser = parseAll("GET /mcp HTTP/1.1\r\nno colon here\r\nOrigin: http://localhost:3000\r\n"
-                                 "X-Empty:\r\n\r\n");
+    const auto parser =
+        parseAll("GET /mcp HTTP/1.1\r\nno colon here\r\nOrigin: http://localhost:3000\r\n"
+                 "X-Empty:\r\n\r\n");
     ASSERT_EQ(parser.state(), State::complete);
     EXPECT_EQ(parser.request().headers.fields().size(), 2);
     EXPECT_EQ(parser.request().headers.value(QStringLiteral("origin")), u"http://localhost:3000");
@@ -74,9 +79,12 @@ TEST(HttpRequestParser, HeaderLinesWithoutColonAreIgnoredAndValuesKeepLaterColon
 
 TEST(HttpRequestParser, InvalidUtf8InTheHeadIsReplaced)
 {
-    const auto parser = parseAll("GET /mcp HTTP/1.1\r\nX-Bad: a\xff\xfe" "b\r\n\r\n");
+    const auto parser = parseAll("GET /mcp HTTP/1.1\r\nX-Bad: a\xff\xfe"
+                                 "b\r\n\r\n");
     ASSERT_EQ(parser.state(), State::complete);
-    EXPECT_EQ(parser.request().headers.value(QStringLiteral("X-Bad")), QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd" "b"));
+    EXPECT_EQ(parser.request().headers.value(QStringLiteral("X-Bad")),
+              QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd"
+                                "b"));
 }
 
 TEST(HttpRequestParser, ByteByByteGivesTheSameRequestAsOnePacket)

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "HttpTestClient.h"
 #include "agents/MCPHTTPServer.h"
 
-#include "HttpTestClient.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // A listener on a free loopback port whose route records every request it is given and answers
@@ -13,7 +11,8 @@
 class HttpServerTest : public ::testing::Test
 {
 protected:
-    static constexpr const char* token = "4f2a9c0d1e8b7a6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c";
+    static constexpr const char* token =
+        "4f2a9c0d1e8b7a6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c";
 
     void SetUp() override
     {
@@ -27,7 +26,8 @@ protected:
                 seen->append(request);
                 if (*answer)
                     co_return (*answer)(request);
-                co_return HttpResponse::data("routed " + request.method.toUtf8() + ' ' + request.body);
+                co_return HttpResponse::data("routed " + request.method.toUtf8() + ' ' +
+                                             request.body);
             });
         const auto started = m_server->start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
@@ -40,7 +40,10 @@ protected:
         return httpExchange(m_port, buildRequest(method, target, headerLines, body));
     }
 
-    [[nodiscard]] static QByteArray authorization() { return QByteArray("Authorization: Bearer ") + token + "\r\n"; }
+    [[nodiscard]] static QByteArray authorization()
+    {
+        return QByteArray("Authorization: Bearer ") + token + "\r\n";
+    }
 
     std::shared_ptr<QString> m_token = std::make_shared<QString>(QString::fromLatin1(token));
     std::shared_ptr<QList<HttpRequest>> m_seen = std::make_shared<QList<HttpRequest>>();

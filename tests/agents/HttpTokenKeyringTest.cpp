@@ -1,12 +1,10 @@
-#include "agents/HttpToken.h"
-
 #include "TestEnvironment.h"
+#include "agents/HttpToken.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 // Runs on a private bus where the test starts a real Secret Service of its own: gnome-keyring's
@@ -21,11 +19,13 @@ class HttpTokenKeyringTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_env = new TestEnvironment; // first, so that the daemon keeps its keyrings in the test's home
+        s_env =
+            new TestEnvironment; // first, so that the daemon keeps its keyrings in the test's home
         s_daemon = new QProcess;
         s_daemon->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         s_daemon->start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                         QStringLiteral("--components=secrets")});
         if (!s_daemon->waitForStarted(10000))
             return;
         s_daemon->write("orvane-test");
@@ -46,11 +46,17 @@ protected:
         delete s_env;
     }
 
-    void SetUp() override { ASSERT_TRUE(serviceAnswers()) << "gnome-keyring-daemon did not come up on the test bus"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(serviceAnswers()) << "gnome-keyring-daemon did not come up on the test bus";
+    }
 
     static bool serviceAnswers()
     {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+            .value();
     }
 
     static inline TestEnvironment* s_env = nullptr;
@@ -73,7 +79,8 @@ TEST_F(HttpTokenKeyringTest, TokenIsKeptInTheSecretServiceAndNowhereElse)
 TEST_F(HttpTokenKeyringTest, NewTokenReplacesTheItemAndAStaleRuntimeCopy)
 {
     HttpToken keeper;
-    writeFile(keeper.runtimeFilePath(), "0000000000000000000000000000000000000000000000000000000000000000");
+    writeFile(keeper.runtimeFilePath(),
+              "0000000000000000000000000000000000000000000000000000000000000000");
     const QString first = QCoro::waitFor(keeper.newToken());
     EXPECT_FALSE(QFileInfo::exists(keeper.runtimeFilePath()));
     const QString second = QCoro::waitFor(keeper.newToken());

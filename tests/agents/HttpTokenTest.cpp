@@ -7,9 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 // Runs on a private bus with no Secret Service at all.
@@ -18,7 +16,9 @@ namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 07777;
 }
@@ -40,7 +40,8 @@ TEST(HttpToken, GeneratedTokensAre64LowerCaseHexDigits)
 
 TEST(HttpToken, NoSecretServiceAnswersOnThisBus)
 {
-    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")));
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.secrets")));
 }
 
 TEST(HttpToken, WithoutSecretServiceTheTokenGoesToAPrivateRuntimeFile)

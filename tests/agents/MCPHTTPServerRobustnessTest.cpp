@@ -1,17 +1,14 @@
 #include "HttpServerFixture.h"
-
 #include "TestEnvironment.h"
 
 #include <QTcpSocket>
 #include <QThread>
-
-#include <vector>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,27 +16,33 @@ namespace {
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit RawClient(quint16 port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
-        sockaddr_in address {};
+        sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address),
+                                             sizeof address) == 0;
     }
     ~RawClient()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    RawClient(RawClient&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_connected(other.m_connected) {}
+    RawClient(RawClient&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+        , m_connected(other.m_connected)
+    {}
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
     [[nodiscard]] bool connected() const { return m_connected; }
     void send(const QByteArray& bytes) const
     {
-        ASSERT_EQ(::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL), bytes.size());
+        ASSERT_EQ(::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
+                  bytes.size());
     }
     // True once the server has closed its side (reads EOF or a reset without any answer bytes).
     [[nodiscard]] bool closedWithoutAnswer() const
@@ -66,7 +69,7 @@ private:
 
 void raiseDescriptorLimit(rlim_t wanted)
 {
-    rlimit limit {};
+    rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_cur >= wanted)
         return;
@@ -94,7 +97,8 @@ TEST_F(HttpServerTest, BodyThatNeverComesDoesNotHoldUpOthers)
 {
     RawClient waiting(m_port);
     ASSERT_TRUE(waiting.connected());
-    waiting.send("POST /mcp HTTP/1.1\r\n" + authorization() + "Content-Length: 1000\r\n\r\n{\"partial\":");
+    waiting.send("POST /mcp HTTP/1.1\r\n" + authorization() +
+                 "Content-Length: 1000\r\n\r\n{\"partial\":");
     EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
     EXPECT_EQ(m_seen->size(), 1);
     EXPECT_FALSE(waiting.closedWithoutAnswer());
@@ -102,13 +106,15 @@ TEST_F(HttpServerTest, BodyThatNeverComesDoesNotHoldUpOthers)
 
 TEST_F(HttpServerTest, MoreThanTheLimitWithoutARequestIsClosedWithoutAnswer)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray head;
     };
     const Case cases[] = {
         {"endless header", "POST /mcp HTTP/1.1\r\nX-Filler: "},
-        {"body larger than the limit", "POST /mcp HTTP/1.1\r\n" + authorization() + "Content-Length: 99999999\r\n\r\n"},
+        {"body larger than the limit",
+         "POST /mcp HTTP/1.1\r\n" + authorization() + "Content-Length: 99999999\r\n\r\n"},
     };
     for (const Case& c : cases) {
         const QByteArray filler(4'100'000, 'a');
@@ -129,7 +135,9 @@ TEST_F(HttpServerTest, LongHeaderLinesAndInvalidUtf8AreServed)
     EXPECT_EQ(reply.status, 200);
     ASSERT_EQ(m_seen->size(), 1);
     EXPECT_EQ(m_seen->first().headers.value(QStringLiteral("X-Long"))->size(), 100 * 1024);
-    EXPECT_TRUE(m_seen->first().headers.value(QStringLiteral("X-Bad"))->contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(m_seen->first()
+                    .headers.value(QStringLiteral("X-Bad"))
+                    ->contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(HttpServerTest, IdleConnectionIsClosedAfterTheRequestTimeout)
@@ -160,7 +168,7 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStopNormalRequests)
 
 TEST_F(HttpServerTest, ListenerRecoversAfterRunningOutOfDescriptors)
 {
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(openDescriptorCount() + 40);
@@ -187,7 +195,8 @@ TEST_F(HttpServerTest, WrongTokenIsRefusedEveryTime)
     const int unauthorized = runOffMainThread([port, request] {
         int count = 0;
         for (int i = 0; i < 10'000; ++i) {
-            if (parseHttpReply(exchangeBlocking(static_cast<quint16>(port), {request})).status == 401)
+            if (parseHttpReply(exchangeBlocking(static_cast<quint16>(port), {request})).status ==
+                401)
                 ++count;
         }
         return count;

@@ -1,5 +1,4 @@
 #include "HttpServerFixture.h"
-
 #include "TestEnvironment.h"
 
 #include <QTcpSocket>
@@ -8,8 +7,8 @@ namespace {
 
 QByteArray errorBody(int code, const char* message)
 {
-    return QByteArray(R"({"jsonrpc":"2.0","error":{"code":)") + QByteArray::number(code) + R"(,"message":")" +
-           message + R"("},"id":null})";
+    return QByteArray(R"({"jsonrpc":"2.0","error":{"code":)") + QByteArray::number(code) +
+           R"(,"message":")" + message + R"("},"id":null})";
 }
 
 } // namespace
@@ -34,7 +33,8 @@ TEST_F(HttpServerTest, AuthorizedRequestGoesToTheRouteWithItsQuery)
 
 TEST_F(HttpServerTest, ChecksComeInOrderPathTokenOrigin)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray target;
         QByteArray headers;
@@ -47,23 +47,28 @@ TEST_F(HttpServerTest, ChecksComeInOrderPathTokenOrigin)
     const Case cases[] = {
         {"trailing slash", "/mcp/", authorization(), 404, "Invalid Request: Not found: use /mcp"},
         {"upper case", "/MCP", authorization(), 404, "Invalid Request: Not found: use /mcp"},
-        {"wrong path before missing token", "/other", "", 404, "Invalid Request: Not found: use /mcp"},
+        {"wrong path before missing token", "/other", "", 404,
+         "Invalid Request: Not found: use /mcp"},
         {"no token", "/mcp", "", 401, "Invalid Request: Missing or invalid bearer token"},
-        {"last character differs", "/mcp", lastDiffers + "\r\n", 401, "Invalid Request: Missing or invalid bearer token"},
-        {"lower-case scheme", "/mcp", lowerScheme, 401, "Invalid Request: Missing or invalid bearer token"},
+        {"last character differs", "/mcp", lastDiffers + "\r\n", 401,
+         "Invalid Request: Missing or invalid bearer token"},
+        {"lower-case scheme", "/mcp", lowerScheme, 401,
+         "Invalid Request: Missing or invalid bearer token"},
         {"foreign origin before token", "/mcp", "Origin: http://example.com\r\n", 401,
          "Invalid Request: Missing or invalid bearer token"},
-        {"null origin", "/mcp", authorization() + "Origin: null\r\n", 403, "Invalid Request: Origin not allowed"},
+        {"null origin", "/mcp", authorization() + "Origin: null\r\n", 403,
+         "Invalid Request: Origin not allowed"},
         {"foreign origin", "/mcp", authorization() + "Origin: https://evil.example\r\n", 403,
          "Invalid Request: Origin not allowed"},
-        {"look-alike origin", "/mcp", authorization() + "Origin: http://localhost.evil.example\r\n", 403,
-         "Invalid Request: Origin not allowed"},
+        {"look-alike origin", "/mcp", authorization() + "Origin: http://localhost.evil.example\r\n",
+         403, "Invalid Request: Origin not allowed"},
     };
     for (const Case& c : cases) {
         const HttpReply reply = send("POST", c.target, c.headers, "{}");
         EXPECT_EQ(reply.status, c.status) << c.name;
         EXPECT_EQ(reply.body, errorBody(-32600, c.message)) << c.name;
-        EXPECT_EQ(reply.headers.value(QStringLiteral("Content-Type")), u"application/json") << c.name;
+        EXPECT_EQ(reply.headers.value(QStringLiteral("Content-Type")), u"application/json")
+            << c.name;
         EXPECT_EQ(reply.headers.value(QStringLiteral("WWW-Authenticate")),
                   c.status == 401 ? std::optional<QString>(QStringLiteral("Bearer")) : std::nullopt)
             << c.name;
@@ -74,7 +79,8 @@ TEST_F(HttpServerTest, ChecksComeInOrderPathTokenOrigin)
 TEST_F(HttpServerTest, LoopbackOriginsOnAnyPortPass)
 {
     for (const char* origin : {"http://localhost:3000", "https://127.0.0.1", "http://[::1]:8080"}) {
-        const HttpReply reply = send("POST", "/mcp", authorization() + "Origin: " + origin + "\r\n", "{}");
+        const HttpReply reply =
+            send("POST", "/mcp", authorization() + "Origin: " + origin + "\r\n", "{}");
         EXPECT_EQ(reply.status, 200) << origin;
     }
     EXPECT_EQ(m_seen->size(), 3);
@@ -85,7 +91,9 @@ TEST_F(HttpServerTest, ANewTokenTakesEffectAtTheNextRequest)
     ASSERT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
     *m_token = QStringLiteral("0000000000000000000000000000000000000000000000000000000000000000");
     EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 401);
-    EXPECT_EQ(send("POST", "/mcp", "Authorization: Bearer " + m_token->toUtf8() + "\r\n", "{}").status, 200);
+    EXPECT_EQ(
+        send("POST", "/mcp", "Authorization: Bearer " + m_token->toUtf8() + "\r\n", "{}").status,
+        200);
 }
 
 TEST_F(HttpServerTest, BodyInSeveralPacketsIsReadWhole)
@@ -95,9 +103,8 @@ TEST_F(HttpServerTest, BodyInSeveralPacketsIsReadWhole)
     const qsizetype head = request.indexOf("\r\n\r\n");
     const QList<QByteArray> parts = {request.first(10), request.sliced(10, head - 8),
                                      request.sliced(head + 2, 12), request.sliced(head + 14)};
-    const QByteArray raw = runOffMainThread([this, parts] {
-        return exchangeBlocking(m_port, parts, std::chrono::milliseconds(60));
-    });
+    const QByteArray raw = runOffMainThread(
+        [this, parts] { return exchangeBlocking(m_port, parts, std::chrono::milliseconds(60)); });
     EXPECT_EQ(parseHttpReply(raw).body, "routed POST " + body);
     ASSERT_EQ(m_seen->size(), 1);
     EXPECT_EQ(m_seen->first().body, body);
@@ -105,7 +112,8 @@ TEST_F(HttpServerTest, BodyInSeveralPacketsIsReadWhole)
 
 TEST_F(HttpServerTest, MissingContentLengthMeansEmptyBody)
 {
-    const HttpReply reply = httpExchange(m_port, "POST /mcp HTTP/1.1\r\n" + authorization() + "\r\nignored");
+    const HttpReply reply =
+        httpExchange(m_port, "POST /mcp HTTP/1.1\r\n" + authorization() + "\r\nignored");
     EXPECT_EQ(reply.body, "routed POST ");
     ASSERT_EQ(m_seen->size(), 1);
     EXPECT_TRUE(m_seen->first().body.isEmpty());
@@ -116,7 +124,8 @@ TEST_F(HttpServerTest, RouteAnswersAreWrittenAsGiven)
     *m_answer = [](const HttpRequest& request) {
         if (request.method == u"DELETE")
             return HttpResponse::accepted();
-        return HttpResponse::invalidRequest(400, QStringLiteral("Missing MCP-Session-Id header"), QStringLiteral("s-1"));
+        return HttpResponse::invalidRequest(400, QStringLiteral("Missing MCP-Session-Id header"),
+                                            QStringLiteral("s-1"));
     };
     const HttpReply accepted = send("DELETE", "/mcp", authorization());
     EXPECT_EQ(accepted.statusLine, "HTTP/1.1 202 Accepted");
@@ -144,7 +153,8 @@ TEST_F(HttpServerTest, StreamIsForwardedChunkByChunkAndClosedAtItsEnd)
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, m_port);
-    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 10000));
     client.write(buildRequest("GET", "/mcp", authorization()));
     QByteArray received;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
@@ -160,7 +170,8 @@ TEST_F(HttpServerTest, StreamIsForwardedChunkByChunkAndClosedAtItsEnd)
     EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
 
     stream->finish();
-    EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_FALSE(stream->isCancelled());
     EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 10000));
 }
@@ -170,16 +181,20 @@ TEST_F(HttpServerTest, StreamIsCancelledWhenTheClientLeaves)
     const auto stream = std::make_shared<HttpStream>();
     HttpHeaders headers;
     headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-ndjson"));
-    *m_answer = [stream, headers](const HttpRequest&) { return HttpResponse::stream(stream, headers); };
+    *m_answer = [stream, headers](const HttpRequest&) {
+        return HttpResponse::stream(stream, headers);
+    };
 
     auto client = std::make_unique<QTcpSocket>();
     client->connectToHost(QHostAddress::LocalHost, m_port);
-    ASSERT_TRUE(waitUntil([&] { return client->state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return client->state() == QAbstractSocket::ConnectedState; }, 10000));
     client->write(buildRequest("GET", "/mcp", authorization()));
     QByteArray received;
     QObject::connect(client.get(), &QTcpSocket::readyRead, [&] { received += client->readAll(); });
     ASSERT_TRUE(waitUntil([&] { return received.contains("\r\n\r\n"); }, 10000));
-    EXPECT_EQ(parseHttpReply(received).headers.value(QStringLiteral("Content-Type")), u"application/x-ndjson");
+    EXPECT_EQ(parseHttpReply(received).headers.value(QStringLiteral("Content-Type")),
+              u"application/x-ndjson");
     client.reset();
     EXPECT_TRUE(waitUntil([&] { return stream->isCancelled(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 10000));
@@ -187,8 +202,9 @@ TEST_F(HttpServerTest, StreamIsCancelledWhenTheClientLeaves)
 
 TEST_F(HttpServerTest, SecondListenerOnTheSamePortFailsWithTheSystemText)
 {
-    MCPHTTPServer second(m_port, []() -> QCoro::Task<QString> { co_return QString(); },
-                         [](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse::ok(); });
+    MCPHTTPServer second(
+        m_port, []() -> QCoro::Task<QString> { co_return QString(); },
+        [](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse::ok(); });
     const auto started = second.start();
     ASSERT_FALSE(started.has_value());
     EXPECT_EQ(started.error(), u"Address already in use");
@@ -204,8 +220,9 @@ TEST_F(HttpServerTest, StopReleasesThePortAndARestartBindsItAgainAtOnce)
     refused.connectToHost(QHostAddress::LocalHost, m_port);
     EXPECT_FALSE(refused.waitForConnected(3000));
 
-    MCPHTTPServer again(m_port, []() -> QCoro::Task<QString> { co_return QString(); },
-                        [](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse::ok(); });
+    MCPHTTPServer again(
+        m_port, []() -> QCoro::Task<QString> { co_return QString(); },
+        [](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse::ok(); });
     const auto started = again.start();
     ASSERT_TRUE(started.has_value()) << started.error().toStdString();
     EXPECT_EQ(*started, m_port);

@@ -1,7 +1,6 @@
 #include "HttpTestClient.h"
 
 #include <QThread>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,23 +22,25 @@ HttpReply parseHttpReply(const QByteArray& raw)
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon > 0)
-            reply.headers.set(QString::fromUtf8(line.first(colon)), QString::fromUtf8(line.sliced(colon + 1).trimmed()));
+            reply.headers.set(QString::fromUtf8(line.first(colon)),
+                              QString::fromUtf8(line.sliced(colon + 1).trimmed()));
     }
     reply.body = raw.sliced(end + 4);
     return reply;
 }
 
-QByteArray exchangeBlocking(quint16 port, const QList<QByteArray>& parts, std::chrono::milliseconds pause)
+QByteArray exchangeBlocking(quint16 port, const QList<QByteArray>& parts,
+                            std::chrono::milliseconds pause)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return {};
-    const timeval timeout {20, 0};
+    const timeval timeout{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     const int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -51,7 +52,8 @@ QByteArray exchangeBlocking(quint16 port, const QList<QByteArray>& parts, std::c
             qsizetype sent = 0;
             const QByteArray& part = parts.at(i);
             while (sent < part.size()) {
-                const ssize_t n = ::send(fd, part.constData() + sent, static_cast<size_t>(part.size() - sent), MSG_NOSIGNAL);
+                const ssize_t n = ::send(fd, part.constData() + sent,
+                                         static_cast<size_t>(part.size() - sent), MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 sent += n;
@@ -71,8 +73,8 @@ QByteArray exchangeBlocking(quint16 port, const QList<QByteArray>& parts, std::c
     return received;
 }
 
-QByteArray buildRequest(const QByteArray& method, const QByteArray& target, const QByteArray& headerLines,
-                        const QByteArray& body)
+QByteArray buildRequest(const QByteArray& method, const QByteArray& target,
+                        const QByteArray& headerLines, const QByteArray& body)
 {
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headerLines;
     if (!body.isEmpty())
@@ -82,5 +84,6 @@ QByteArray buildRequest(const QByteArray& method, const QByteArray& target, cons
 
 HttpReply httpExchange(quint16 port, const QByteArray& request)
 {
-    return parseHttpReply(runOffMainThread([port, request] { return exchangeBlocking(port, {request}); }));
+    return parseHttpReply(
+        runOffMainThread([port, request] { return exchangeBlocking(port, {request}); }));
 }

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QList>
 #include <QMetaObject>
-
 #include <chrono>
 #include <thread>
 #include <type_traits>
@@ -28,19 +27,19 @@ struct HttpReply
 
 // Connects to 127.0.0.1:port, sends the parts one by one (pausing between them, each part its own
 // packet), then reads until the server closes or 20 seconds pass. Returns what was received.
-[[nodiscard]] QByteArray exchangeBlocking(quint16 port, const QList<QByteArray>& parts,
-                                          std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+[[nodiscard]] QByteArray
+exchangeBlocking(quint16 port, const QList<QByteArray>& parts,
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(0));
 
 // "POST /mcp HTTP/1.1" with the given extra header lines (each ending in CR LF) and body.
 [[nodiscard]] QByteArray buildRequest(const QByteArray& method, const QByteArray& target,
                                       const QByteArray& headerLines, const QByteArray& body = {});
 
 // Runs `work` on a new thread while this thread's event loop runs; returns its result.
-template<typename Work>
-auto runOffMainThread(Work work) -> std::invoke_result_t<Work>
+template <typename Work> auto runOffMainThread(Work work) -> std::invoke_result_t<Work>
 {
     QEventLoop loop;
-    std::invoke_result_t<Work> result {};
+    std::invoke_result_t<Work> result{};
     std::thread thread([&] {
         result = work();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
