@@ -1,0 +1,102 @@
+#include "core/LoginShell.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <libintl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Family { Interactive, Plain, Foreign };
+
+Family familyOf(const QString& name)
+{
+    static const QStringList interactive{QStringLiteral("zsh"),  QStringLiteral("bash"),  QStringLiteral("rbash"),
+                                         QStringLiteral("ksh"),  QStringLiteral("ksh93"), QStringLiteral("mksh"),
+                                         QStringLiteral("lksh"), QStringLiteral("pdksh"), QStringLiteral("oksh")};
+    static const QStringList plain{QStringLiteral("sh"), QStringLiteral("dash"), QStringLiteral("ash"),
+                                   QStringLiteral("posh")};
+    if (interactive.contains(name))
+        return Family::Interactive;
+    if (plain.contains(name))
+        return Family::Plain;
+    return Family::Foreign;
+}
+
+bool isBash(const QString& name)
+{
+    return name == QStringLiteral("bash") || name == QStringLiteral("rbash");
+}
+
+struct Notices
+{
+    QString noJobControl;
+    QString cannotSetGroup; // the part before the group number
+};
+
+// The texts bash prints, through its own message catalogue when the locale has one.
+QList<Notices> knownNotices()
+{
+    const auto make = [](const char* noJobControl, const char* cannotSetGroup) {
+        QString group = QString::fromLocal8Bit(cannotSetGroup);
+        if (const qsizetype number = group.indexOf(QStringLiteral("%d")); number > 0)
+            group.truncate(number);
+        return Notices{QString::fromLocal8Bit(noJobControl), group};
+    };
+    const char* noJobControl = "no job control in this shell";
+    const char* cannotSetGroup = "cannot set terminal process group (%d)";
+    QList<Notices> notices{make(noJobControl, cannotSetGroup)};
+    const Notices translated = make(dgettext("bash", noJobControl), dgettext("bash", cannotSetGroup));
+    if (translated.noJobControl != notices.front().noJobControl)
+        notices.append(translated);
+    return notices;
+}
+
+} // namespace
+
+QString LoginShell::userShell()
+{
+    const passwd* entry = getpwuid(getuid());
+    if (!entry || !entry->pw_shell || entry->pw_shell[0] == '\0')
+        return QStringLiteral("/bin/sh");
+    return QString::fromLocal8Bit(entry->pw_shell);
+}
+
+LoginShell::Invocation LoginShell::invocation(const QString& shell, const QString& command)
+{
+    QString program = shell;
+    QString name = QFileInfo(shell).fileName();
+    Family family = familyOf(name);
+    if (family == Family::Foreign) {
+        const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+        // Without bash anywhere, the POSIX shell every system has still runs the command.
+        program = bash.isEmpty() ? QStringLiteral("/bin/sh") : bash;
+        name = QFileInfo(program).fileName();
+        family = bash.isEmpty() ? Family::Plain : Family::Interactive;
+    }
+    Invocation result;
+    result.program = program;
+    if (family == Family::Interactive)
+        result.arguments = {program, QStringLiteral("-i"), QStringLiteral("-l"), QStringLiteral("+m"), QStringLiteral("-c"), command};
+    else
+        result.arguments = {program, QStringLiteral("-l"), QStringLiteral("-c"), command};
+    result.printsJobControlNotices = isBash(name);
+    return result;
+}
+
+bool LoginShell::isJobControlNotice(const QString& line)
+{
+    // "<shell name>: <message>"; the name never holds a space.
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    if (colon <= 0 || line.left(colon).contains(QLatin1Char(' ')))
+        return false;
+    const QStringView message = QStringView(line).mid(colon + 2);
+    static const QList<Notices> notices = knownNotices();
+    for (const Notices& known : notices) {
+        if (message == known.noJobControl || message.startsWith(known.cannotSetGroup))
+            return true;
+    }
+    return false;
+}

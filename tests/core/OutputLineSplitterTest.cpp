@@ -1,0 +1,76 @@
+#include "core/OutputLineSplitter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Feeds the reads one by one, then ends the stream.
+QStringList split(std::initializer_list<QByteArray> reads)
+{
+    OutputLineSplitter splitter;
+    QStringList lines;
+    for (const QByteArray& bytes : reads)
+        lines += splitter.feed(bytes.constData(), bytes.size());
+    lines += splitter.finish();
+    return lines;
+}
+
+} // namespace
+
+TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<QByteArray> reads;
+        QStringList lines;
+    };
+    const QString replacement(QChar(0xfffd));
+    const Case cases[] = {
+        {"last line without newline", {"a\nb"}, {"a", "b"}},
+        {"empty lines stay", {"\n\nx\n"}, {"", "", "x"}},
+        {"line across reads", {"hel", "lo\nwor", "ld\n"}, {"hello", "world"}},
+        {"progress redrawn with CR", {"10%\r50%\r100%\n"}, {"100%"}},
+        {"CRLF ends empty", {"dos\r\n"}, {""}},
+        {"colours", {"\x1b[32mok\x1b[0m done\n"}, {"ok done"}},
+        {"window title", {"\x1b]0;title\x07visible\n"}, {"visible"}},
+        {"OSC ended by ESC backslash", {"a\x1b]8;;http://x\x1b\\b\n"}, {"ab"}},
+        {"two-scalar escape", {"a\x1b" "7b\n"}, {"ab"}},
+        {"ESC then a non-ASCII scalar", {"a\x1b\xc3\xa8" "b\n"}, {"ab"}},
+        {"lone ESC at the end", {"abc\x1b\n"}, {"abc"}},
+        {"cut-off CSI", {"abc\x1b[12\n"}, {"abc"}},
+        {"cut-off OSC", {"abc\x1b]title\n"}, {"abc"}},
+        {"CSI keeps what follows its final", {"\x1b[1;31mE\x1b[Krr\n"}, {"Err"}},
+        {"invalid UTF-8", {"ok \xff\xfe end\n"}, {"ok " + replacement + replacement + " end"}},
+        {"UTF-8 split across reads", {"caf\xc3", "\xa9\n"}, {QStringLiteral("café")}},
+        {"CR then colour", {"old\r\x1b[1mnew\x1b[0m\n"}, {"new"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(split(c.reads), c.lines) << c.what;
+}
+
+TEST(OutputLineSplitter, EmitsAnUnendedLineOnceTooMuchIsPending)
+{
+    OutputLineSplitter splitter;
+    const QByteArray chunk(16384, 'x');
+    QStringList lines;
+    int reads = 0;
+    while (lines.isEmpty()) {
+        lines = splitter.feed(chunk.constData(), chunk.size());
+        ++reads;
+    }
+    // 4 reads make exactly the cap, which is still allowed; the fifth goes beyond it.
+    EXPECT_EQ(reads, 5);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.front().size(), 5 * 16384);
+    EXPECT_TRUE(splitter.finish().isEmpty());
+
+    // A line that ends inside the read that passes the cap is emitted whole, then the rest waits.
+    OutputLineSplitter other;
+    const QByteArray big(OutputLineSplitter::maxPending, 'y');
+    EXPECT_TRUE(other.feed(big.constData(), big.size()).isEmpty());
+    const QByteArray tail("end\nrest");
+    const QStringList finished = other.feed(tail.constData(), tail.size());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().size(), OutputLineSplitter::maxPending + 3);
+    EXPECT_EQ(other.finish(), QStringList{QStringLiteral("rest")});
+}
