@@ -1,8 +1,12 @@
 #include "env/ProjectFiles.h"
 
+#include "core/UniqueFd.h"
+
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,34 +18,28 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
     // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO; fstat then
     // refuses everything that is not a regular file.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd)
         return std::nullopt;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    if (maxBytes < 0) {
-        QByteArray all = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return all;
-    }
+    const qint64 limit = maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes;
     QByteArray bytes;
-    bytes.reserve(maxBytes);
-    while (bytes.size() < maxBytes) {
-        const QByteArray chunk = file.read(maxBytes - bytes.size());
-        if (chunk.isEmpty())
+    bytes.reserve(std::min<qint64>(limit, status.st_size));
+    char buffer[16384];
+    while (bytes.size() < limit) {
+        const auto wanted = static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
+        const ssize_t count = ::read(fd.get(), buffer, wanted);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
             break;
-        bytes += chunk;
+        bytes.append(buffer, count);
     }
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
     return bytes;
 }
 
