@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 namespace {
@@ -41,8 +40,9 @@ int main(int argc, char** argv)
     // A typical project: every rule has a file to read.
     const QString typical = root.path() + QStringLiteral("/typical");
     QDir().mkpath(typical + QStringLiteral("/.venv/bin"));
-    write(typical + QStringLiteral("/package.json"),
-          R"({"name":"shop","scripts":{"dev":"vite","build":"vite build","lint":"eslint ."},"devDependencies":{"vite":"5"}})");
+    write(
+        typical + QStringLiteral("/package.json"),
+        R"({"name":"shop","scripts":{"dev":"vite","build":"vite build","lint":"eslint ."},"devDependencies":{"vite":"5"}})");
     write(typical + QStringLiteral("/pnpm-lock.yaml"), "lockfileVersion: '9.0'\n");
     write(typical + QStringLiteral("/.venv/bin/activate"), "\n");
     write(typical + QStringLiteral("/pyproject.toml"), "[project]\nname = \"shop\"\n");
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     write(typical + QStringLiteral("/compose.yaml"), "services: {}\n");
     write(typical + QStringLiteral("/start.sh"), "#!/bin/sh\n");
     write(typical + QStringLiteral("/Procfile"), "web: gunicorn app:app\n");
-    write(typical + QStringLiteral("/README.md"), "```\npnpm install\npnpm run dev\nmake run\n```\n");
+    write(typical + QStringLiteral("/README.md"),
+          "```\npnpm install\npnpm run dev\nmake run\n```\n");
     std::printf("detect typical project: %.1f us\n", microsecondsPerDetection(typical, 2000));
 
     // A folder with many entries and text files far beyond the read limit.

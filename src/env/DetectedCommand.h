@@ -3,7 +3,6 @@
 #include "env/DetectionReliability.h"
 
 #include <QString>
-
 #include <optional>
 
 // One start command proposed for a project folder, with the file it came from.

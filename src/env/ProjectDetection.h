@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // What the detector proposes for a project folder: a name, start commands best first, and a URL

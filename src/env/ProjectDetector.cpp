@@ -8,9 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-
 #include <algorithm>
-
 #include <unistd.h>
 
 using ProjectFiles::readText;
@@ -46,8 +44,9 @@ QString packageManager(const QSet<QString>& files)
 
 bool startsWithAny(const QString& text, std::initializer_list<const char16_t*> prefixes)
 {
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [&](const char16_t* prefix) { return text.startsWith(QStringView(prefix)); });
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char16_t* prefix) {
+        return text.startsWith(QStringView(prefix));
+    });
 }
 
 } // namespace
@@ -79,9 +78,9 @@ QString ProjectDetector::Scan::path(const QString& fileName) const
 
 void ProjectDetector::Scan::add(DetectedCommand command)
 {
-    const bool known = std::any_of(commands.cbegin(), commands.cend(), [&](const DetectedCommand& c) {
-        return c.command == command.command;
-    });
+    const bool known =
+        std::any_of(commands.cbegin(), commands.cend(),
+                    [&](const DetectedCommand& c) { return c.command == command.command; });
     if (!known)
         commands.append(std::move(command));
 }
@@ -96,7 +95,8 @@ ProjectDetection ProjectDetector::detect(const QString& folder)
 {
     Scan scan;
     scan.folder = folder;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         scan.files.insert(entries.fileName());
@@ -133,7 +133,8 @@ void ProjectDetector::detectNode(Scan& scan)
     const QString manager = packageManager(scan.files);
     const QStringList preferred{QStringLiteral("dev"), QStringLiteral("start"),
                                 QStringLiteral("serve"), QStringLiteral("preview")};
-    const std::optional<QJsonObject> scripts = textValuedObject(package.value(QStringLiteral("scripts")));
+    const std::optional<QJsonObject> scripts =
+        textValuedObject(package.value(QStringLiteral("scripts")));
     QStringList order;
     if (scripts) {
         for (const QString& script : preferred) {
@@ -156,10 +157,12 @@ void ProjectDetector::detectNode(Scan& scan)
                                                  : i == 0     ? DetectionReliability::high
                                                               : DetectionReliability::medium;
         // The script name comes from the project: quoted, it can only ever name a script.
-        const QString command = script == QStringLiteral("start") && manager == QStringLiteral("npm")
-                                    ? QStringLiteral("npm start")
-                                    : manager + QStringLiteral(" run ") + ProjectFiles::shellWord(script);
-        scan.add({command, QStringLiteral("package.json") + arrow + script, reliability, std::nullopt});
+        const QString command =
+            script == QStringLiteral("start") && manager == QStringLiteral("npm")
+                ? QStringLiteral("npm start")
+                : manager + QStringLiteral(" run ") + ProjectFiles::shellWord(script);
+        scan.add(
+            {command, QStringLiteral("package.json") + arrow + script, reliability, std::nullopt});
         scriptTexts.append(scripts->value(script).toString());
     }
 
@@ -171,9 +174,11 @@ void ProjectDetector::detectNode(Scan& scan)
                 dependencies.insert(dependency);
         }
     }
-    if (dependencies.contains(QStringLiteral("next")) || scriptText.contains(QStringLiteral("next ")))
+    if (dependencies.contains(QStringLiteral("next")) ||
+        scriptText.contains(QStringLiteral("next ")))
         scan.recognise(Framework::next);
-    else if (dependencies.contains(QStringLiteral("vite")) || scriptText.contains(QStringLiteral("vite")))
+    else if (dependencies.contains(QStringLiteral("vite")) ||
+             scriptText.contains(QStringLiteral("vite")))
         scan.recognise(Framework::vite);
     else if (dependencies.contains(QStringLiteral("react-scripts")))
         scan.recognise(Framework::createReactApp);
@@ -220,9 +225,11 @@ void ProjectDetector::detectPython(Scan& scan)
     } else if (scan.files.contains(QStringLiteral("poetry.lock"))) {
         prefix = QStringLiteral("poetry run ");
     } else {
-        for (const QString& environment : {QStringLiteral(".venv"), QStringLiteral("venv"), QStringLiteral("env")}) {
+        for (const QString& environment :
+             {QStringLiteral(".venv"), QStringLiteral("venv"), QStringLiteral("env")}) {
             if (QFileInfo::exists(scan.path(environment + QStringLiteral("/bin/activate")))) {
-                prefix = QStringLiteral("source ") + environment + QStringLiteral("/bin/activate && ");
+                prefix =
+                    QStringLiteral("source ") + environment + QStringLiteral("/bin/activate && ");
                 break;
             }
         }
@@ -239,7 +246,7 @@ void ProjectDetector::detectPython(Scan& scan)
         QStringLiteral(R"((*ANY)^([A-Za-z_][A-Za-z0-9_]*)\s*(?::\s*[A-Za-z_.]+\s*)?=\s*FastAPI\()"),
         QRegularExpression::MultilineOption);
     for (const QString& file : {QStringLiteral("main.py"), QStringLiteral("app.py"),
-                               QStringLiteral("run.py"), QStringLiteral("server.py")}) {
+                                QStringLiteral("run.py"), QStringLiteral("server.py")}) {
         if (!scan.files.contains(file))
             continue;
         const std::optional<QString> text = readText(scan.path(file));
@@ -247,15 +254,19 @@ void ProjectDetector::detectPython(Scan& scan)
             continue;
         const QString module = file.chopped(3);
         const bool mentionsFastApi = text->contains(QStringLiteral("FastAPI("));
-        if (text->contains(QStringLiteral("import streamlit")) || text->contains(QStringLiteral("from streamlit"))) {
-            scan.add({prefix + QStringLiteral("streamlit run ") + file, file + QStringLiteral(" (Streamlit)"),
-                      DetectionReliability::high, std::nullopt});
+        if (text->contains(QStringLiteral("import streamlit")) ||
+            text->contains(QStringLiteral("from streamlit"))) {
+            scan.add({prefix + QStringLiteral("streamlit run ") + file,
+                      file + QStringLiteral(" (Streamlit)"), DetectionReliability::high,
+                      std::nullopt});
             scan.recognise(Framework::streamlit);
         } else if (mentionsFastApi && !text->contains(QStringLiteral("uvicorn.run"))) {
             const QRegularExpressionMatch match = fastApiVariable.match(*text);
             const QString variable = match.hasMatch() ? match.captured(1) : QStringLiteral("app");
-            scan.add({prefix + QStringLiteral("uvicorn ") + module + u':' + variable + QStringLiteral(" --reload"),
-                      file + QStringLiteral(" (FastAPI)"), DetectionReliability::high, std::nullopt});
+            scan.add({prefix + QStringLiteral("uvicorn ") + module + u':' + variable +
+                          QStringLiteral(" --reload"),
+                      file + QStringLiteral(" (FastAPI)"), DetectionReliability::high,
+                      std::nullopt});
             scan.recognise(Framework::uvicorn);
         } else {
             scan.add({prefix + QStringLiteral("python3 ") + file, file,
@@ -264,7 +275,8 @@ void ProjectDetector::detectPython(Scan& scan)
                       std::nullopt});
             if (mentionsFastApi)
                 scan.recognise(Framework::uvicorn);
-            else if (text->contains(QStringLiteral("from flask")) || text->contains(QStringLiteral("import flask")))
+            else if (text->contains(QStringLiteral("from flask")) ||
+                     text->contains(QStringLiteral("import flask")))
                 scan.recognise(Framework::flask);
         }
     }
@@ -272,7 +284,8 @@ void ProjectDetector::detectPython(Scan& scan)
 
 void ProjectDetector::detectMake(Scan& scan)
 {
-    for (const QString& file : {QStringLiteral("Makefile"), QStringLiteral("makefile"), QStringLiteral("GNUmakefile")}) {
+    for (const QString& file :
+         {QStringLiteral("Makefile"), QStringLiteral("makefile"), QStringLiteral("GNUmakefile")}) {
         if (!scan.files.contains(file))
             continue;
         const std::optional<QString> text = readText(scan.path(file));
@@ -285,8 +298,9 @@ void ProjectDetector::detectMake(Scan& scan)
                 continue;
             targets.insert(line.first(colon).trimmed());
         }
-        for (const QString& target : {QStringLiteral("run"), QStringLiteral("dev"), QStringLiteral("start"),
-                                     QStringLiteral("serve"), QStringLiteral("up")}) {
+        for (const QString& target :
+             {QStringLiteral("run"), QStringLiteral("dev"), QStringLiteral("start"),
+              QStringLiteral("serve"), QStringLiteral("up")}) {
             if (targets.contains(target))
                 scan.add({QStringLiteral("make ") + target, file + arrow + target,
                           DetectionReliability::medium, std::nullopt});
@@ -297,10 +311,12 @@ void ProjectDetector::detectMake(Scan& scan)
 
 void ProjectDetector::detectCompose(Scan& scan)
 {
-    for (const QString& file : {QStringLiteral("compose.yaml"), QStringLiteral("compose.yml"),
-                               QStringLiteral("docker-compose.yml"), QStringLiteral("docker-compose.yaml")}) {
+    for (const QString& file :
+         {QStringLiteral("compose.yaml"), QStringLiteral("compose.yml"),
+          QStringLiteral("docker-compose.yml"), QStringLiteral("docker-compose.yaml")}) {
         if (scan.files.contains(file)) {
-            scan.add({QStringLiteral("docker compose up"), file, DetectionReliability::medium, std::nullopt});
+            scan.add({QStringLiteral("docker compose up"), file, DetectionReliability::medium,
+                      std::nullopt});
             return;
         }
     }
@@ -315,7 +331,8 @@ void ProjectDetector::detectShellScripts(Scan& scan)
     }
     std::sort(scripts.begin(), scripts.end());
     for (const QString& name : std::as_const(scripts)) {
-        const bool likelyStarter = startsWithAny(name.toLower(), {u"avvia", u"start", u"run", u"dev", u"serve", u"up"});
+        const bool likelyStarter =
+            startsWithAny(name.toLower(), {u"avvia", u"start", u"run", u"dev", u"serve", u"up"});
         // A file name can hold anything; quoted, the command and the hint only ever name the file.
         const QString word = ProjectFiles::shellWord(name);
         std::optional<QString> note;
@@ -345,7 +362,8 @@ void ProjectDetector::detectProcfile(Scan& scan)
 
 void ProjectDetector::detectReadme(Scan& scan)
 {
-    for (const QString& file : {QStringLiteral("README.md"), QStringLiteral("readme.md"), QStringLiteral("Readme.md")}) {
+    for (const QString& file :
+         {QStringLiteral("README.md"), QStringLiteral("readme.md"), QStringLiteral("Readme.md")}) {
         if (!scan.files.contains(file))
             continue;
         const std::optional<QString> text = readText(scan.path(file));
@@ -362,8 +380,8 @@ void ProjectDetector::detectReadme(Scan& scan)
                 continue;
             if (line.startsWith(QStringLiteral("$ ")))
                 line = ProjectFiles::trimSpacesAndTabs(QStringView(line).sliced(2));
-            if (!startsWithAny(line, {u"npm ", u"pnpm ", u"yarn ", u"python", u"uvicorn ", u"./", u"make ",
-                                      u"docker compose "}))
+            if (!startsWithAny(line, {u"npm ", u"pnpm ", u"yarn ", u"python", u"uvicorn ", u"./",
+                                      u"make ", u"docker compose "}))
                 continue;
             const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
             static const QStringList setupWords{QStringLiteral("install"), QStringLiteral("i"),
@@ -381,11 +399,14 @@ void ProjectDetector::detectReadme(Scan& scan)
 ProjectDetection ProjectDetector::result(Scan scan)
 {
     std::stable_sort(scan.commands.begin(), scan.commands.end(),
-                     [](const DetectedCommand& a, const DetectedCommand& b) { return a.reliability > b.reliability; });
+                     [](const DetectedCommand& a, const DetectedCommand& b) {
+                         return a.reliability > b.reliability;
+                     });
     ProjectDetection detection;
     detection.commands = std::move(scan.commands);
     if (scan.framework)
-        detection.url = QStringLiteral("http://localhost:") + QString::number(defaultPort(*scan.framework));
+        detection.url =
+            QStringLiteral("http://localhost:") + QString::number(defaultPort(*scan.framework));
     if (scan.name) {
         detection.name = *scan.name;
     } else {

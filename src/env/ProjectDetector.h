@@ -6,7 +6,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 // Proposes a name, start commands and a URL for a project folder from well-known files at its top
@@ -15,7 +14,16 @@
 class ProjectDetector
 {
 public:
-    enum class Framework { vite, next, createReactApp, django, uvicorn, streamlit, flask };
+    enum class Framework
+    {
+        vite,
+        next,
+        createReactApp,
+        django,
+        uvicorn,
+        streamlit,
+        flask
+    };
 
     [[nodiscard]] static int defaultPort(Framework framework);
 

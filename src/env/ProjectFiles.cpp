@@ -3,12 +3,10 @@
 #include "core/UniqueFd.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <cerrno>
-#include <limits>
-
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +16,13 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
     // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO; fstat then
     // refuses everything that is not a regular file.
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(),
-                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd)
         return std::nullopt;
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     const qint64 limit = maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes;
@@ -30,7 +30,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
     bytes.reserve(std::min<qint64>(limit, status.st_size));
     char buffer[16384];
     while (bytes.size() < limit) {
-        const auto wanted = static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
+        const auto wanted =
+            static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
         const ssize_t count = ::read(fd.get(), buffer, wanted);
         if (count < 0 && errno == EINTR)
             continue;
@@ -85,8 +86,8 @@ QString trimSpacesAndTabs(QStringView text)
 QString shellWord(const QString& text)
 {
     const auto isLiteral = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-               || QStringView(u"_@%+=:,./-").contains(c);
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               QStringView(u"_@%+=:,./-").contains(c);
     };
     if (!text.isEmpty() && std::all_of(text.begin(), text.end(), isLiteral))
         return text;

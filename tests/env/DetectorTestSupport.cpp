@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 QString copyFixture(const QString& name, const QString& destinationRoot)
@@ -15,7 +14,8 @@ QString copyFixture(const QString& name, const QString& destinationRoot)
     const QString destination = destinationRoot + u'/' + name;
     EXPECT_TRUE(QFileInfo(source).isDir()) << source.toStdString();
     EXPECT_TRUE(QDir().mkpath(destination));
-    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString target = destination + file.sliced(source.size());

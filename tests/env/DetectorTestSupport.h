@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <initializer_list>
 #include <ostream>
 #include <utility>
@@ -19,7 +18,8 @@
 
 // A detected command in one line, for building expectations compactly.
 [[nodiscard]] DetectedCommand detected(const char* command, const char* source,
-                                       DetectionReliability reliability, const char* note = nullptr);
+                                       DetectionReliability reliability,
+                                       const char* note = nullptr);
 
 void PrintTo(const DetectedCommand& command, std::ostream* out);
 void PrintTo(const ProjectDetection& detection, std::ostream* out);

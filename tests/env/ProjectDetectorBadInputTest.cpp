@@ -1,17 +1,13 @@
-#include "env/ProjectDetector.h"
-
 #include "DetectorTestSupport.h"
 #include "TestEnvironment.h"
+#include "env/ProjectDetector.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <thread>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -36,14 +32,16 @@ void writeAt(QFile& file, qint64 offset, const QByteArray& bytes)
 TEST(BadInput, BinaryFilesProposeWhatTheyCan)
 {
     TestEnvironment env;
-    const QString folder = makeProject(env.root(), "binary",
-                                       {{"README.md", everyByteValue(8) + "\n```\nnpm run dev\n```\n" + everyByteValue(2)},
-                                        {"package.json", everyByteValue(1)},
-                                        {"pyproject.toml", "[project]\n" + everyByteValue(4)},
-                                        {"main.py", everyByteValue(3)}});
+    const QString folder = makeProject(
+        env.root(), "binary",
+        {{"README.md", everyByteValue(8) + "\n```\nnpm run dev\n```\n" + everyByteValue(2)},
+         {"package.json", everyByteValue(1)},
+         {"pyproject.toml", "[project]\n" + everyByteValue(4)},
+         {"main.py", everyByteValue(3)}});
     EXPECT_EQ(ProjectDetector::detect(folder),
               (ProjectDetection{QStringLiteral("binary"),
-                                {detected("python3 main.py", "main.py", low), detected("npm run dev", "README.md", low)},
+                                {detected("python3 main.py", "main.py", low),
+                                 detected("npm run dev", "README.md", low)},
                                 std::nullopt}));
 }
 
@@ -55,8 +53,8 @@ TEST(BadInput, OnlyTheFirst64KiBOfAHugeMakefileAreRead)
     ASSERT_TRUE(makefile.open(QIODevice::WriteOnly));
     // Sparse: 100 MB of zeros that take no disk space.
     ASSERT_TRUE(makefile.resize(100 * 1024 * 1024));
-    writeAt(makefile, 65530, "\ndev:\n");    // ends on the last byte that is read
-    writeAt(makefile, 65536, "run:\n");      // the first byte past the limit
+    writeAt(makefile, 65530, "\ndev:\n"); // ends on the last byte that is read
+    writeAt(makefile, 65536, "run:\n");   // the first byte past the limit
     writeAt(makefile, 1024 * 1024, "\nstart:\n");
     makefile.close();
 
@@ -81,24 +79,30 @@ TEST(BadInput, UnreadablePythonFilesAreSkipped)
     TestEnvironment env;
     const QString folder = makeProject(env.root(), "py", {{"server.py", "app = FastAPI()\n"}});
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/main.py")));
-    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.py"), folder + QStringLiteral("/app.py")));
+    ASSERT_TRUE(
+        QFile::link(folder + QStringLiteral("/gone.py"), folder + QStringLiteral("/app.py")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/run.py")));
-    EXPECT_EQ(ProjectDetector::detect(folder),
-              (ProjectDetection{QStringLiteral("py"),
-                                {detected("uvicorn server:app --reload", "server.py (FastAPI)", high)},
-                                QStringLiteral("http://localhost:8000")}));
+    EXPECT_EQ(
+        ProjectDetector::detect(folder),
+        (ProjectDetection{QStringLiteral("py"),
+                          {detected("uvicorn server:app --reload", "server.py (FastAPI)", high)},
+                          QStringLiteral("http://localhost:8000")}));
 }
 
 TEST(BadInput, FifosNeverBlockTheScan)
 {
     TestEnvironment env;
     const QString folder = makeProject(env.root(), "fifos", {{"manage.py", ""}});
-    for (const char* name : {"package.json", "pyproject.toml", "main.py", "Makefile", "Procfile", "README.md"})
-        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u'/' + QString::fromUtf8(name)).constData(), 0644), 0);
-    EXPECT_EQ(ProjectDetector::detect(folder),
-              (ProjectDetection{QStringLiteral("fifos"),
-                                {detected("python3 manage.py runserver", "manage.py (Django)", high)},
-                                QStringLiteral("http://localhost:8000")}));
+    for (const char* name :
+         {"package.json", "pyproject.toml", "main.py", "Makefile", "Procfile", "README.md"})
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(folder + u'/' + QString::fromUtf8(name)).constData(), 0644),
+            0);
+    EXPECT_EQ(
+        ProjectDetector::detect(folder),
+        (ProjectDetection{QStringLiteral("fifos"),
+                          {detected("python3 manage.py runserver", "manage.py (Django)", high)},
+                          QStringLiteral("http://localhost:8000")}));
 }
 
 // What a scan sees when every file disappears between the listing and the reading.
@@ -111,13 +115,14 @@ TEST(BadInput, FilesGoneAfterTheListing)
         ASSERT_TRUE(QFile::link(folder + QStringLiteral("/missing/") + QString::fromUtf8(name),
                                 folder + u'/' + QString::fromUtf8(name)));
     }
-    EXPECT_EQ(ProjectDetector::detect(folder),
-              (ProjectDetection{QStringLiteral("gone"),
-                                {detected("python3 manage.py runserver", "manage.py (Django)", high),
-                                 detected("docker compose up", "compose.yaml", medium),
-                                 detected("./start.sh", "start.sh", medium,
-                                          "Non è eseguibile: lancia chmod +x start.sh")},
-                                QStringLiteral("http://localhost:8000")}));
+    EXPECT_EQ(
+        ProjectDetector::detect(folder),
+        (ProjectDetection{QStringLiteral("gone"),
+                          {detected("python3 manage.py runserver", "manage.py (Django)", high),
+                           detected("docker compose up", "compose.yaml", medium),
+                           detected("./start.sh", "start.sh", medium,
+                                    "Non è eseguibile: lancia chmod +x start.sh")},
+                          QStringLiteral("http://localhost:8000")}));
 }
 
 // A folder created and deleted over and over while it is scanned: whatever a scan catches, it
@@ -126,7 +131,8 @@ TEST(BadInput, FilesGoneAfterTheListing)
 TEST(BadInput, FolderVanishingDuringTheScan)
 {
     TestEnvironment env;
-    const QString complete = copyFixture(QStringLiteral("vite-pnpm"), env.root() + QStringLiteral("/complete"));
+    const QString complete =
+        copyFixture(QStringLiteral("vite-pnpm"), env.root() + QStringLiteral("/complete"));
     writeFile(complete + QStringLiteral("/manage.py"), "");
     writeFile(complete + QStringLiteral("/Makefile"), "run:\n");
     const ProjectDetection full = ProjectDetector::detect(complete);
@@ -144,11 +150,13 @@ TEST(BadInput, FolderVanishingDuringTheScan)
     });
     for (int i = 0; i < 2000; ++i) {
         const ProjectDetection detection = ProjectDetector::detect(folder);
-        EXPECT_TRUE(detection.name == QStringLiteral("vite-shop") || detection.name == QStringLiteral("vite-pnpm"))
+        EXPECT_TRUE(detection.name == QStringLiteral("vite-shop") ||
+                    detection.name == QStringLiteral("vite-pnpm"))
             << detection.name.toStdString();
         for (const DetectedCommand& command : detection.commands) {
-            const bool known = std::any_of(full.commands.begin(), full.commands.end(),
-                                           [&](const DetectedCommand& c) { return c.source == command.source; });
+            const bool known =
+                std::any_of(full.commands.begin(), full.commands.end(),
+                            [&](const DetectedCommand& c) { return c.source == command.source; });
             EXPECT_TRUE(known) << command.source.toStdString();
         }
     }

@@ -1,7 +1,6 @@
-#include "env/ProjectDetector.h"
-
 #include "DetectorTestSupport.h"
 #include "TestEnvironment.h"
+#include "env/ProjectDetector.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {detected("uv run uvicorn main:api --reload", "main.py (FastAPI)", high),
                      detected("uv run python3 run.py", "run.py", medium)},
                     "http://localhost:8000"},
-        FixtureCase{"flask", "flask", {detected("python3 app.py", "app.py", medium)}, "http://localhost:5000"},
+        FixtureCase{"flask",
+                    "flask",
+                    {detected("python3 app.py", "app.py", medium)},
+                    "http://localhost:5000"},
         FixtureCase{"streamlit",
                     "sales-dashboard",
                     {detected("poetry run streamlit run main.py", "main.py (Streamlit)", high)},

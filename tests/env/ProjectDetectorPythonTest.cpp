@@ -1,7 +1,6 @@
-#include "env/ProjectDetector.h"
-
 #include "DetectorTestSupport.h"
 #include "TestEnvironment.h"
+#include "env/ProjectDetector.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +32,44 @@ TEST_P(PythonEntryPoint, ProposesOneCommand)
     const QString folder = makeProject(env.root(), "py", {{"main.py", expected.text}});
     const ProjectDetection detection = ProjectDetector::detect(folder);
     EXPECT_EQ(detection.commands, QList<DetectedCommand>{expected.command});
-    EXPECT_EQ(detection.url, expected.url ? std::optional(QString::fromUtf8(expected.url)) : std::nullopt);
+    EXPECT_EQ(detection.url,
+              expected.url ? std::optional(QString::fromUtf8(expected.url)) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PythonEntryPoint,
     testing::Values(
         MainPyCase{"plain assignment", "from fastapi import FastAPI\napp = FastAPI(\n)\n",
-                   detected("uvicorn main:app --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
+                   detected("uvicorn main:app --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
         MainPyCase{"annotated variable", "api: FastAPI = FastAPI(title=\"x\")\n",
-                   detected("uvicorn main:api --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
+                   detected("uvicorn main:api --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
         MainPyCase{"dotted annotation", "import fastapi\nsvc : fastapi.FastAPI=FastAPI()\n",
-                   detected("uvicorn main:svc --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
-        MainPyCase{"indented assignments do not count", "def f():\n    inner = FastAPI()\nouter = FastAPI()\n",
-                   detected("uvicorn main:outer --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
+                   detected("uvicorn main:svc --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
+        MainPyCase{"indented assignments do not count",
+                   "def f():\n    inner = FastAPI()\nouter = FastAPI()\n",
+                   detected("uvicorn main:outer --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
         MainPyCase{"lines split by a lone CR", "import fastapi\rserver = FastAPI()\r",
-                   detected("uvicorn main:server --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
+                   detected("uvicorn main:server --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
         MainPyCase{"no assignment falls back to app", "create(FastAPI())\n",
-                   detected("uvicorn main:app --reload", "main.py (FastAPI)", high), "http://localhost:8000"},
+                   detected("uvicorn main:app --reload", "main.py (FastAPI)", high),
+                   "http://localhost:8000"},
         MainPyCase{"uvicorn.run: run the file", "app = FastAPI()\nuvicorn.run(app)\n",
                    detected("python3 main.py", "main.py", low), "http://localhost:8000"},
-        MainPyCase{"uvicorn.run with a main guard", "app = FastAPI()\nif __name__ == \"__main__\":\n    uvicorn.run(app)\n",
+        MainPyCase{"uvicorn.run with a main guard",
+                   "app = FastAPI()\nif __name__ == \"__main__\":\n    uvicorn.run(app)\n",
                    detected("python3 main.py", "main.py", medium), "http://localhost:8000"},
         MainPyCase{"streamlit wins over FastAPI", "from streamlit import title\napp = FastAPI()\n",
-                   detected("streamlit run main.py", "main.py (Streamlit)", high), "http://localhost:8501"},
-        MainPyCase{"flask", "import flask\n", detected("python3 main.py", "main.py", low), "http://localhost:5000"},
-        MainPyCase{"plain script", "print('hi')\n", detected("python3 main.py", "main.py", low), nullptr},
+                   detected("streamlit run main.py", "main.py (Streamlit)", high),
+                   "http://localhost:8501"},
+        MainPyCase{"flask", "import flask\n", detected("python3 main.py", "main.py", low),
+                   "http://localhost:5000"},
+        MainPyCase{"plain script", "print('hi')\n", detected("python3 main.py", "main.py", low),
+                   nullptr},
         MainPyCase{"empty file", "", detected("python3 main.py", "main.py", low), nullptr}),
     [](const testing::TestParamInfo<MainPyCase>& param) {
         std::string name = param.param.title;
@@ -80,12 +91,13 @@ TEST(PythonRule, EntryPointsInOrderAfterDjangoWithFirstFramework)
                                         {"manage.py", ""},
                                         {"cli.py", "if __name__ == '__main__':\n    pass\n"}});
     const ProjectDetection detection = ProjectDetector::detect(folder);
-    EXPECT_EQ(detection.commands, (QList<DetectedCommand>{
-                                      detected("python3 manage.py runserver", "manage.py (Django)", high),
-                                      detected("uvicorn app:app --reload", "app.py (FastAPI)", high),
-                                      detected("python3 server.py", "server.py", medium),
-                                      detected("python3 main.py", "main.py", low),
-                                      detected("python3 run.py", "run.py", low)}));
+    EXPECT_EQ(
+        detection.commands,
+        (QList<DetectedCommand>{detected("python3 manage.py runserver", "manage.py (Django)", high),
+                                detected("uvicorn app:app --reload", "app.py (FastAPI)", high),
+                                detected("python3 server.py", "server.py", medium),
+                                detected("python3 main.py", "main.py", low),
+                                detected("python3 run.py", "run.py", low)}));
     EXPECT_EQ(detection.url, QStringLiteral("http://localhost:8000"));
 }
 
@@ -100,8 +112,10 @@ TEST(PythonRule, PrefixPrecedence)
     const std::vector<PrefixCase> cases{
         {{"uv.lock", "poetry.lock", ".venv/bin/activate"}, "uv run python3 manage.py runserver"},
         {{"poetry.lock", ".venv/bin/activate"}, "poetry run python3 manage.py runserver"},
-        {{"env/bin/activate", "venv/bin/activate"}, "source venv/bin/activate && python3 manage.py runserver"},
-        {{".venv/bin/python", "env/bin/activate"}, "source env/bin/activate && python3 manage.py runserver"},
+        {{"env/bin/activate", "venv/bin/activate"},
+         "source venv/bin/activate && python3 manage.py runserver"},
+        {{".venv/bin/python", "env/bin/activate"},
+         "source env/bin/activate && python3 manage.py runserver"},
         {{"venv/activate"}, "python3 manage.py runserver"},
     };
     for (const PrefixCase& prefixCase : cases) {
@@ -130,8 +144,8 @@ TEST(PythonRule, UvPrefixesEveryPythonCommand)
     for (const DetectedCommand& command : detection.commands)
         commands.append(command.command);
     EXPECT_EQ(commands, (QStringList{"npm run dev", "uv run python3 manage.py runserver",
-                                     "uv run streamlit run main.py", "uv run uvicorn app:app --reload",
-                                     "uv run python3 run.py"}));
+                                     "uv run streamlit run main.py",
+                                     "uv run uvicorn app:app --reload", "uv run python3 run.py"}));
 }
 
 struct PyprojectCase
@@ -154,7 +168,8 @@ TEST(PythonRule, PyprojectName)
     };
     for (const PyprojectCase& pyprojectCase : cases) {
         TestEnvironment env;
-        const QString folder = makeProject(env.root(), "proj", {{"pyproject.toml", pyprojectCase.text}});
+        const QString folder =
+            makeProject(env.root(), "proj", {{"pyproject.toml", pyprojectCase.text}});
         EXPECT_EQ(ProjectDetector::detect(folder).name, QString::fromUtf8(pyprojectCase.name))
             << pyprojectCase.text.constData();
     }
