@@ -16,7 +16,7 @@ inline double toSeconds(const QDateTime& date)
 inline QDateTime fromSeconds(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(epochOffsetMs + qRound64(seconds * 1000.0),
-                                          QTimeZone::UTC);
+                                          Qt::UTC);
 }
 
 } // namespace ReferenceDate

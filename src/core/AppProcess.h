@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/AppEntry.h"
+#include "core/LogLine.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ProcessRunner;
+
+// The run-time record of one app: its status, its log and the runner of its last start. Created
+// by the process manager on first use and changed only by it, on the main thread.
+class AppProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Status
+    {
+        enum class Kind { Stopped, Running, Stopping, Failed };
+        Kind kind = Kind::Stopped;
+        qint32 code = 0; // only for Failed
+
+        [[nodiscard]] static Status stopped() { return {Kind::Stopped, 0}; }
+        [[nodiscard]] static Status running() { return {Kind::Running, 0}; }
+        [[nodiscard]] static Status stopping() { return {Kind::Stopping, 0}; }
+        [[nodiscard]] static Status failed(qint32 code) { return {Kind::Failed, code}; }
+        // Running or stopping: the app's group may still be alive.
+        [[nodiscard]] bool isActive() const { return kind == Kind::Running || kind == Kind::Stopping; }
+        bool operator==(const Status&) const = default;
+    };
+
+    // The log grows to this many lines and then drops back to keptLines in one step.
+    static constexpr qsizetype maximumLines = 2200;
+    static constexpr qsizetype keptLines = 2000;
+
+    explicit AppProcess(QString appID, QObject* parent = nullptr);
+    ~AppProcess() override;
+
+    [[nodiscard]] const QString& appID() const { return m_appID; }
+    [[nodiscard]] Status status() const { return m_status; }
+    [[nodiscard]] bool isActive() const { return m_status.isActive(); }
+    // Oldest first.
+    [[nodiscard]] const QList<LogLine>& lines() const { return m_lines; }
+    [[nodiscard]] qint64 nextLineID() const { return m_nextLineID; }
+    // The app's name at its last start; empty before the first.
+    [[nodiscard]] const QString& entryName() const { return m_entryName; }
+    [[nodiscard]] bool stopRequested() const { return m_stopRequested; }
+    [[nodiscard]] const std::optional<AppEntry>& restartEntry() const { return m_restartEntry; }
+    [[nodiscard]] const ProcessRunner* runner() const { return m_runner.get(); }
+
+Q_SIGNALS:
+    void statusChanged(AppProcess::Status status);
+    // The status went from active to not active or back.
+    void activityChanged(bool active);
+    // Lines were appended (once per batch, whatever its size), trimmed or cleared.
+    void linesChanged();
+
+private:
+    friend class ProcessManager;
+
+    void setStatus(Status status);
+    void append(LogLine::Source source, const QString& text);
+    // All the lines of one batch share the moment they reach the log.
+    void appendBatch(LogLine::Source source, QStringList texts);
+    void clearLines();
+
+    QString m_appID;
+    Status m_status;
+    QList<LogLine> m_lines;
+    qint64 m_nextLineID = 0;
+    QString m_entryName;
+    bool m_stopRequested = false;
+    std::optional<AppEntry> m_restartEntry;
+    std::unique_ptr<ProcessRunner> m_runner;
+};

@@ -1,0 +1,236 @@
+#include "core/ProcessManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+QString signalDescription(int signal)
+{
+    const char* description = ::sigdescr_np(signal);
+    return description ? QString::fromUtf8(description) : QString::fromLocal8Bit(::strsignal(signal));
+}
+
+// Only a real group of an app: kill(-1, …) or kill(0, …) would reach far more.
+bool groupIsAlive(pid_t pgid)
+{
+    return pgid >= 2 && ::kill(-pgid, 0) == 0;
+}
+
+} // namespace
+
+ProcessManager::ProcessManager(std::optional<RunningRegistry> registry, QObject* parent)
+    : QObject(parent)
+    , m_registry(std::move(registry))
+{}
+
+ProcessManager::~ProcessManager() = default;
+
+AppProcess* ProcessManager::process(const QString& appID)
+{
+    if (AppProcess* existing = existingProcess(appID))
+        return existing;
+    auto* record = new AppProcess(appID, this);
+    connect(record, &AppProcess::activityChanged, this, &ProcessManager::recountActive);
+    m_processes.emplace(appID, record);
+    return record;
+}
+
+AppProcess* ProcessManager::existingProcess(const QString& appID) const
+{
+    const auto found = m_processes.find(appID);
+    return found == m_processes.end() ? nullptr : found->second;
+}
+
+void ProcessManager::start(const AppEntry& entry)
+{
+    AppProcess& record = *process(entry.id);
+    if (record.isActive())
+        return;
+    record.m_stopRequested = false;
+    record.m_entryName = entry.name;
+    record.append(LogLine::Source::System,
+                  QStringLiteral("▶ Avvio di «") + entry.command + QStringLiteral("» in ") + entry.folder);
+
+    // The runner's threads reach the record only through queued calls to the main thread, and
+    // only while it still exists. Posting to the application object keeps output and exit in
+    // the order the runner produced them.
+    const QPointer<AppProcess> target(&record);
+    const QPointer<ProcessManager> manager(this);
+    auto onOutput = [target](LogLine::Source source, QStringList lines) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, source, lines = std::move(lines)]() mutable {
+                if (target)
+                    target->appendBatch(source, std::move(lines));
+            },
+            Qt::QueuedConnection);
+    };
+    auto onExit = [target, manager](ProcessRunner::Termination termination) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, manager, termination] {
+                if (target && manager)
+                    manager->handleExit(*target, termination);
+            },
+            Qt::QueuedConnection);
+    };
+    auto runner = ProcessRunner::start(entry.command, entry.folder, ProcessRunner::appEnvironment(),
+                                       std::move(onOutput), std::move(onExit));
+    if (!runner) {
+        record.append(LogLine::Source::System, QStringLiteral("✕ ") + runner.error().description());
+        record.setStatus(AppProcess::Status::failed(-1));
+        return;
+    }
+    record.m_runner = std::move(*runner);
+    record.setStatus(AppProcess::Status::running());
+    if (m_registry) {
+        const qint32 pid = record.m_runner->pid();
+        m_registry->add(RunningRecord{entry.id, pid, pid, entry.command, entry.folder,
+                                      QDateTime::currentDateTimeUtc()});
+    }
+}
+
+void ProcessManager::stop(const QString& appID)
+{
+    if (AppProcess* record = existingProcess(appID))
+        stopRecord(*record);
+}
+
+void ProcessManager::stopRecord(AppProcess& record)
+{
+    if (record.m_status.kind != AppProcess::Status::Kind::Running || !record.m_runner)
+        return;
+    record.m_stopRequested = true;
+    record.setStatus(AppProcess::Status::stopping());
+    record.append(LogLine::Source::System, QStringLiteral("■ Arresto in corso…"));
+    record.m_runner->terminate(stopGrace);
+}
+
+void ProcessManager::restart(const AppEntry& entry)
+{
+    AppProcess& record = *process(entry.id);
+    switch (record.m_status.kind) {
+    case AppProcess::Status::Kind::Running:
+        record.m_restartEntry = entry;
+        stopRecord(record);
+        break;
+    case AppProcess::Status::Kind::Stopping:
+        record.m_restartEntry = entry;
+        break;
+    case AppProcess::Status::Kind::Stopped:
+    case AppProcess::Status::Kind::Failed:
+        start(entry);
+        break;
+    }
+}
+
+void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination termination)
+{
+    const bool requested = std::exchange(record.m_stopRequested, false);
+    if (m_registry)
+        m_registry->remove(record.m_appID);
+
+    const auto system = LogLine::Source::System;
+    const int code = termination.code;
+    std::optional<QString> unexpectedReason;
+    if (termination.kind == ProcessRunner::Termination::Kind::Exited) {
+        if (code == 0) {
+            record.append(system, QStringLiteral("● Processo terminato"));
+            record.setStatus(AppProcess::Status::stopped());
+        } else {
+            record.append(system, QStringLiteral("✕ Processo terminato con codice ") + QString::number(code));
+            record.setStatus(requested ? AppProcess::Status::stopped() : AppProcess::Status::failed(code));
+            if (!requested)
+                unexpectedReason = QStringLiteral("Codice di uscita ") + QString::number(code);
+        }
+    } else if (requested) {
+        record.append(system, QStringLiteral("● Processo arrestato"));
+        record.setStatus(AppProcess::Status::stopped());
+    } else {
+        record.append(system, QStringLiteral("✕ Processo terminato dal segnale ") + QString::number(code));
+        record.setStatus(AppProcess::Status::failed(128 + code));
+        unexpectedReason = QStringLiteral("Terminata dal segnale ") + QString::number(code) + QStringLiteral(" (")
+                           + signalDescription(code) + QStringLiteral(")");
+    }
+    if (unexpectedReason)
+        Q_EMIT unexpectedExit(record.m_appID, record.m_entryName, *unexpectedReason);
+
+    if (record.m_restartEntry) {
+        const AppEntry entry = *std::exchange(record.m_restartEntry, std::nullopt);
+        record.m_runner.reset();
+        start(entry);
+    }
+}
+
+void ProcessManager::stopAll(std::chrono::milliseconds timeout, std::function<void()> completion)
+{
+    QList<QPointer<AppProcess>> collected;
+    for (const auto& [appID, record] : m_processes) {
+        if (record->isActive())
+            collected.append(record);
+    }
+    if (collected.isEmpty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    for (AppProcess* record : collected) {
+        record->m_restartEntry.reset();
+        stopRecord(*record);
+    }
+    checkStopAll(std::move(collected), QDeadlineTimer(timeout), std::move(completion));
+}
+
+void ProcessManager::checkStopAll(QList<QPointer<AppProcess>> records, QDeadlineTimer deadline,
+                                  std::function<void()> completion)
+{
+    QList<pid_t> alive;
+    for (const QPointer<AppProcess>& record : records) {
+        if (record && record->m_runner && groupIsAlive(record->m_runner->pid()))
+            alive.append(record->m_runner->pid());
+    }
+    if (!alive.isEmpty() && !deadline.hasExpired()) {
+        QTimer::singleShot(stopAllPollInterval, this,
+                           [this, records = std::move(records), deadline, completion = std::move(completion)]() mutable {
+                               checkStopAll(std::move(records), deadline, std::move(completion));
+                           });
+        return;
+    }
+    for (const pid_t pgid : alive)
+        ::kill(-pgid, SIGKILL);
+    if (completion)
+        completion();
+}
+
+void ProcessManager::clearLog(const QString& appID)
+{
+    if (AppProcess* record = existingProcess(appID))
+        record->clearLines();
+}
+
+QHash<qint32, QString> ProcessManager::runningGroups() const
+{
+    QHash<qint32, QString> groups;
+    for (const auto& [appID, record] : m_processes) {
+        if (record->isActive() && record->m_runner)
+            groups.insert(record->m_runner->pid(), appID);
+    }
+    return groups;
+}
+
+void ProcessManager::recountActive()
+{
+    int count = 0;
+    for (const auto& [appID, record] : m_processes)
+        count += record->isActive() ? 1 : 0;
+    if (count == m_activeCount)
+        return;
+    m_activeCount = count;
+    Q_EMIT activeCountChanged(m_activeCount);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/AppEntry.h"
+#include "core/AppProcess.h"
+#include "core/ProcessRunner.h"
+#include "core/RunningRegistry.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+
+// The only place that starts and stops apps: one AppProcess per app, turned from the runner's
+// output and exits into log lines and statuses, with started groups written to the running
+// registry. Main thread only.
+class ProcessManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A stop sends SIGTERM to the group and SIGKILL this much later if anything is left.
+    static constexpr std::chrono::milliseconds stopGrace{5000};
+    // How often stop-all looks for groups still alive.
+    static constexpr std::chrono::milliseconds stopAllPollInterval{100};
+
+    explicit ProcessManager(std::optional<RunningRegistry> registry, QObject* parent = nullptr);
+    ~ProcessManager() override;
+
+    // The record of an app, created stopped with an empty log when missing.
+    [[nodiscard]] AppProcess* process(const QString& appID);
+    // The record when one exists.
+    [[nodiscard]] AppProcess* existingProcess(const QString& appID) const;
+
+    // Starts the app unless it is active; a failure shows in its log and status.
+    void start(const AppEntry& entry);
+    // Asks a running app to stop; nothing otherwise.
+    void stop(const QString& appID);
+    // Stops the app and starts it again with this entry once it has exited; at once when it is
+    // not active.
+    void restart(const AppEntry& entry);
+    // Stops every active app (cancelling pending restarts) and watches their groups until they
+    // are gone or the timeout has passed, then kills what is left. Returns at once; the
+    // completion, when given, is called on the main thread at the end (at once with no active app).
+    void stopAll(std::chrono::milliseconds timeout, std::function<void()> completion = {});
+    // Empties the app's log; line ids go on from where they were.
+    void clearLog(const QString& appID);
+
+    [[nodiscard]] bool hasActive() const { return m_activeCount > 0; }
+    [[nodiscard]] int activeCount() const { return m_activeCount; }
+    // Process-group id of each active app that has a runner, to its app identifier.
+    [[nodiscard]] QHash<qint32, QString> runningGroups() const;
+
+Q_SIGNALS:
+    void activeCountChanged(int activeCount);
+    // The app ended on its own with a failure: a non-zero exit code or a signal. Once per exit.
+    void unexpectedExit(const QString& appID, const QString& name, const QString& reason);
+
+private:
+    void stopRecord(AppProcess& record);
+    void handleExit(AppProcess& record, ProcessRunner::Termination termination);
+    void recountActive();
+    void checkStopAll(QList<QPointer<AppProcess>> records, QDeadlineTimer deadline,
+                      std::function<void()> completion);
+
+    std::optional<RunningRegistry> m_registry;
+    std::map<QString, AppProcess*> m_processes; // children of this object
+    int m_activeCount = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/PortOwner.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <sys/types.h>
+
+#include <optional>
+
+// What /proc tells about processes. Every call blocks on the file system: run the port search off
+// the main thread.
+namespace ProcessTable {
+
+// When the process started, as wall-clock time; none when it does not exist (or is unreadable).
+[[nodiscard]] std::optional<QDateTime> startTime(pid_t pid);
+
+// The processes of the current effective user that have a TCP socket listening on the port (IPv4
+// or IPv6, any local address): one entry per process, in /proc order. Processes that end or cannot
+// be read during the search are left out.
+[[nodiscard]] QList<PortOwner> listeners(quint16 port);
+
+} // namespace ProcessTable

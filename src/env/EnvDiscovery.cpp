@@ -1,0 +1,154 @@
+#include "env/EnvDiscovery.h"
+
+#include "core/JsonFile.h"
+#include "env/EnvDocument.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const QString dotEnv = QStringLiteral(".env");
+
+bool isCandidate(const QString& name)
+{
+    if (name != dotEnv && !name.startsWith(QStringLiteral(".env.")))
+        return false;
+    for (const char* suffix : {".example", ".sample", ".template", ".dist"}) {
+        if (name.endsWith(QLatin1StringView(suffix)))
+            return false;
+    }
+    return true;
+}
+
+// Not recursive, hidden files included; a folder that cannot be listed gives nothing.
+QStringList discoveredNames(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                               | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString& name) { return !isCandidate(name); });
+    // A real language's collation: the C locale would compare code points and ignore the
+    // numeric mode.
+    QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        if ((a == dotEnv) != (b == dotEnv))
+            return a == dotEnv;
+        const int order = collator.compare(a, b);
+        // Names equal to the collator still need a fixed order.
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+QStringList fileNames(const AppEntry& app)
+{
+    return app.envFiles.isEmpty() ? discoveredNames(app.folder) : app.envFiles;
+}
+
+QString joined(const AppEntry& app, const QString& name)
+{
+    return QDir(app.folder).filePath(name);
+}
+
+bool isExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+QStringList envFileURLs(const AppEntry& app)
+{
+    QStringList urls;
+    for (const QString& name : fileNames(app)) {
+        const QString url = joined(app, name);
+        if (isExistingFile(url))
+            urls.append(url);
+    }
+    return urls;
+}
+
+QList<EditableEnvFile> editableEnvFiles(const AppEntry& app)
+{
+    QList<EditableEnvFile> files;
+    if (!app.envFiles.isEmpty()) {
+        for (const QString& name : app.envFiles) {
+            const QString url = joined(app, name);
+            files.append({name, url, QFileInfo::exists(url)});
+        }
+        return files;
+    }
+    for (const QString& url : envFileURLs(app))
+        files.append({QFileInfo(url).fileName(), url, true});
+    if (files.isEmpty())
+        files.append({dotEnv, joined(app, dotEnv), false});
+    return files;
+}
+
+QMap<QString, QString> mergedEnvValues(const AppEntry& app)
+{
+    QMap<QString, QString> merged;
+    for (const QString& url : envFileURLs(app)) {
+        const auto bytes = JsonFile::readAll(url);
+        if (!bytes)
+            continue;
+        const auto document = EnvDocument::parseData(*bytes);
+        if (!document)
+            continue;
+        const QMap<QString, QString> values = document->values();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!merged.contains(it.key()))
+                merged.insert(it.key(), it.value());
+        }
+    }
+    return merged;
+}
+
+URLResolution resolveURLTemplate(const QString& urlTemplate, const QMap<QString, QString>& values)
+{
+    URLResolution resolution{urlTemplate, {}, {}};
+    QString& text = resolution.text;
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype open = urlTemplate.indexOf(QStringLiteral("${"), position);
+        if (open < 0) {
+            text += QStringView(urlTemplate).sliced(position);
+            break;
+        }
+        text += QStringView(urlTemplate).sliced(position, open - position);
+        const qsizetype close = urlTemplate.indexOf(u'}', open + 2);
+        if (close < 0) {
+            text += QStringView(urlTemplate).sliced(open);
+            break;
+        }
+        const QString body = urlTemplate.sliced(open + 2, close - open - 2);
+        const qsizetype defaultMark = body.indexOf(QStringLiteral(":-"));
+        const QString name = defaultMark < 0 ? body : body.first(defaultMark);
+        const QString value = values.value(name);
+        if (!value.isEmpty()) {
+            text += value;
+        } else if (defaultMark >= 0) {
+            text += QStringView(body).sliced(defaultMark + 2);
+        } else {
+            text += QStringView(urlTemplate).sliced(open, close + 1 - open);
+            if (!resolution.missing.contains(name))
+                resolution.missing.append(name);
+        }
+        position = close + 1;
+    }
+    return resolution;
+}
+
+std::optional<URLResolution> appURLResolution(const AppEntry& app)
+{
+    if (!app.url)
+        return std::nullopt;
+    return resolveURLTemplate(*app.url, mergedEnvValues(app));
+}

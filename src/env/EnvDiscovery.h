@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/AppEntry.h"
+#include "env/EditableEnvFile.h"
+#include "env/URLResolution.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Which .env files belong to an app, how their variables merge, and how the app's URL template
+// becomes an address. Everything reads the file system at the moment of the call.
+
+// The app's .env files that exist as files, in precedence order: the configured ones, or else
+// those found in its folder (".env" first, the others in natural, case-insensitive order).
+[[nodiscard]] QStringList envFileURLs(const AppEntry& app);
+
+// The files offered for editing: every configured one (missing ones too, so that they can be
+// created), or the discovered ones, or else a ".env" still to be created.
+[[nodiscard]] QList<EditableEnvFile> editableEnvFiles(const AppEntry& app);
+
+// The variables of all the app's files; a key takes its value from the first file defining it.
+// Files that cannot be read or are not UTF-8 add nothing.
+[[nodiscard]] QMap<QString, QString> mergedEnvValues(const AppEntry& app);
+
+// Replaces ${NAME} by a non-empty value and ${NAME:-default} by the value or the default;
+// anything else stays as written, and names without value or default are listed as missing.
+[[nodiscard]] URLResolution resolveURLTemplate(const QString& urlTemplate,
+                                               const QMap<QString, QString>& values);
+
+// The app's URL template resolved with its .env values; none when the app has no template.
+[[nodiscard]] std::optional<URLResolution> appURLResolution(const AppEntry& app);

@@ -1,0 +1,264 @@
+#include "env/EnvStore.h"
+
+#include "core/JsonFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int maximumBackups = 10;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes the descriptor when it goes out of scope. Error paths unlink a temporary file while it
+// is still open, which is fine, and leave the closing to the destructor.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool isValid() const { return m_fd >= 0; }
+    // Closes now, reporting the error that close itself may give (data not written after all).
+    [[nodiscard]] bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool fileExists(const QString& path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Creates the folder and its missing parents, new ones private to the user (0700).
+std::expected<void, QString> makePrivateFolders(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString& part : parts) {
+        prefix += u'/' + part;
+        const QByteArray encoded = QFile::encodeName(prefix);
+        if (::mkdir(encoded.constData(), 0700) == 0) {
+            // The creation mode passes through the umask; the folder must end up 0700 whatever it is.
+            if (::chmod(encoded.constData(), 0700) != 0)
+                return std::unexpected(systemError(errno));
+            continue;
+        }
+        const int error = errno;
+        if (error != EEXIST)
+            return std::unexpected(systemError(error));
+        struct stat info{};
+        if (::stat(encoded.constData(), &info) != 0)
+            return std::unexpected(systemError(errno));
+        if (!S_ISDIR(info.st_mode))
+            return std::unexpected(systemError(ENOTDIR));
+    }
+    return {};
+}
+
+bool isBackupOf(const QString& name, const QString& fileName)
+{
+    static const QRegularExpression stamp(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{8}-[0-9]{6}-[0-9]{3}1*")));
+    const qsizetype prefix = fileName.size() + 1;
+    return name.size() > prefix && name.startsWith(fileName) && name[fileName.size()] == u'.'
+           && stamp.match(name.sliced(prefix)).hasMatch();
+}
+
+} // namespace
+
+EnvStore::EnvStore(QString fileURL, QString backupDirectory)
+    : m_fileURL(std::move(fileURL))
+    , m_backupDirectory(std::move(backupDirectory))
+{
+}
+
+QString EnvStore::contentHash(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString EnvStore::backupName(const QString& fileName, const QDateTime& time)
+{
+    return fileName + u'.'
+           + QLocale::c().toString(time.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+
+std::expected<EnvStore::Loaded, EnvLoadError> EnvStore::load() const
+{
+    if (!fileExists(m_fileURL))
+        return Loaded{EnvDocument::empty(), std::nullopt};
+    const auto bytes = JsonFile::readAll(m_fileURL);
+    if (!bytes)
+        return std::unexpected(EnvStoreError::readFailed(bytes.error()));
+    auto document = EnvDocument::parseData(*bytes);
+    if (!document)
+        return std::unexpected(document.error());
+    return Loaded{std::move(*document), contentHash(*bytes)};
+}
+
+std::expected<EnvStore::Written, EnvStoreError>
+EnvStore::write(const EnvDocument& document, const std::optional<QString>& expectedHash,
+                bool force) const
+{
+    const QByteArray bytes = document.renderData();
+    if (fileExists(m_fileURL)) {
+        const auto current = JsonFile::readAll(m_fileURL);
+        if (!current)
+            return std::unexpected(EnvStoreError::readFailed(current.error()));
+        if (!force && (!expectedHash || *expectedHash != contentHash(*current)))
+            return std::unexpected(EnvStoreError::conflict());
+        if (auto backup = makeBackup(*current, QDateTime::currentDateTime()); !backup)
+            return std::unexpected(backup.error());
+    } else if (!force && expectedHash) {
+        return std::unexpected(EnvStoreError::conflict());
+    }
+    if (auto replaced = replaceAtomically(bytes); !replaced)
+        return std::unexpected(replaced.error());
+    return Written{document, contentHash(bytes)};
+}
+
+QStringList EnvStore::backups() const
+{
+    const QString fileName = QFileInfo(m_fileURL).fileName();
+    const QDir folder(m_backupDirectory);
+    QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeIf([&](const QString& name) { return !isBackupOf(name, fileName); });
+    std::sort(names.begin(), names.end());
+    for (QString& name : names)
+        name = folder.filePath(name);
+    return names;
+}
+
+std::expected<QString, EnvStoreError> EnvStore::makeBackup(const QByteArray& bytes,
+                                                           const QDateTime& time) const
+{
+    if (auto made = makePrivateFolders(m_backupDirectory); !made)
+        return std::unexpected(EnvStoreError::writeFailed(made.error()));
+    const auto cannotCreate = [&] {
+        return EnvStoreError::writeFailed(
+            QStringLiteral("impossibile creare la copia di sicurezza in ") + m_backupDirectory);
+    };
+
+    // O_EXCL makes the probe and the creation one step: a name taken in between is skipped too.
+    QString path = QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_fileURL).fileName(), time));
+    int fd = -1;
+    while ((fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
+               < 0
+           && errno == EEXIST)
+        path += u'1';
+    Descriptor file(fd);
+    if (!file.isValid())
+        return std::unexpected(cannotCreate());
+    if (!writeAll(file.get(), bytes) || !file.close()) {
+        QFile::remove(path);
+        return std::unexpected(cannotCreate());
+    }
+    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+        return std::unexpected(EnvStoreError::writeFailed(systemError(errno)));
+
+    const QStringList all = backups();
+    for (qsizetype i = 0; i + maximumBackups < all.size(); ++i)
+        QFile::remove(all[i]); // a copy that cannot be removed only costs space
+    return path;
+}
+
+std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray& bytes) const
+{
+    QString target = m_fileURL;
+    mode_t mode = 0600;
+    struct stat info{};
+    if (::stat(QFile::encodeName(m_fileURL).constData(), &info) == 0) {
+        // Replace what a symbolic link points to, so that the link itself survives.
+        const QString resolved = QFileInfo(m_fileURL).canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = resolved;
+        mode = info.st_mode & 0777;
+    }
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const QString temporary = folder + QStringLiteral("/.") + targetInfo.fileName()
+                              + QStringLiteral(".brevant-")
+                              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+
+    Descriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!file.isValid())
+        return std::unexpected(EnvStoreError::writeFailed(
+            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
+    // The bytes reach the disk before the name does, so a crash cannot leave an empty file.
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
+        ::unlink(temporaryName.constData());
+        return std::unexpected(EnvStoreError::writeFailed(
+            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
+    }
+    if (::fchmod(file.get(), mode) != 0) {
+        const QString reason = systemError(errno);
+        ::unlink(temporaryName.constData());
+        return std::unexpected(EnvStoreError::writeFailed(reason));
+    }
+    if (!file.close()) {
+        ::unlink(temporaryName.constData());
+        return std::unexpected(EnvStoreError::writeFailed(
+            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
+    }
+    if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = systemError(errno);
+        ::unlink(temporaryName.constData());
+        return std::unexpected(EnvStoreError::writeFailed(reason));
+    }
+    // Make the new name itself durable; a failure here changes nothing that was already done.
+    Descriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.isValid())
+        ::fsync(directory.get());
+    return {};
+}

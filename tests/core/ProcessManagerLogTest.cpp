@@ -1,0 +1,110 @@
+#include "ProcessManagerTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The ids a log holds after `appended` lines were added one at a time: every 2201st line cuts
+// it back to the newest 2000.
+QList<qint64> expectedIds(qint64 appended)
+{
+    QList<qint64> ids;
+    for (qint64 id = 0; id < appended; ++id) {
+        ids.append(id);
+        if (ids.size() >= 2201)
+            ids.remove(0, ids.size() - 2000);
+    }
+    return ids;
+}
+
+QList<qint64> ids(const AppProcess& process)
+{
+    QList<qint64> result;
+    for (const LogLine& line : process.lines())
+        result.append(line.id);
+    return result;
+}
+
+TEST(ProcessManagerLog, TrimsTo2000LinesAfter2201)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    // The start line and 2200 lines of output: 2201 lines in all.
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("seq 1 2199; exec sh -c 'echo ready; exec sleep 60'"), environment.root()));
+    const AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntil([&] { return process.nextLineID() == 2201; }, 15000));
+    EXPECT_EQ(ids(process), expectedIds(2201));
+    EXPECT_EQ(process.lines().constFirst().id, 201);
+    EXPECT_EQ(process.lines().constLast().id, 2200);
+    EXPECT_EQ(process.lines().constLast().text, QStringLiteral("ready"));
+    EXPECT_EQ(process.lines().at(process.lines().size() - 2).text, QStringLiteral("2199"));
+    manager.stop(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+}
+
+TEST(ProcessManagerLog, AFloodKeepsTheSameLinesAsAppendingOneByOne)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("seq 1 50000"), environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    qsizetype largest = 0;
+    int batches = 0;
+    QObject::connect(&process, &AppProcess::linesChanged, [&] {
+        largest = std::max(largest, process.lines().size());
+        ++batches;
+    });
+    ASSERT_TRUE(waitUntilInactive(process));
+    // Start line, 50000 output lines, end line.
+    EXPECT_EQ(process.nextLineID(), 50002);
+    EXPECT_EQ(ids(process), expectedIds(50002));
+    EXPECT_LE(largest, 2200);
+    EXPECT_LT(batches, 50001); // observers hear of a batch once, not of every line
+    for (const LogLine& line : process.lines()) {
+        if (line.source == LogLine::Source::Stdout) {
+            EXPECT_EQ(line.text, QString::number(line.id));
+        }
+    }
+}
+
+TEST(ProcessManagerLog, ClearingKeepsTheSequence)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("echo one"), environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    const qint64 next = process.nextLineID();
+    QSignalSpy changes(&process, &AppProcess::linesChanged);
+    manager.clearLog(QStringLiteral("app"));
+    EXPECT_TRUE(process.lines().isEmpty());
+    EXPECT_EQ(changes.size(), 1);
+    manager.clearLog(QStringLiteral("app")); // already empty: no change
+    EXPECT_EQ(changes.size(), 1);
+    manager.clearLog(QStringLiteral("unknown"));
+    EXPECT_EQ(manager.existingProcess(QStringLiteral("unknown")), nullptr);
+
+    manager.start(appEntry(QStringLiteral("app"), sleeper, environment.root()));
+    ASSERT_EQ(process.lines().size(), 1);
+    EXPECT_EQ(process.lines().at(0).id, next);
+    EXPECT_EQ(process.nextLineID(), next + 1);
+    ASSERT_TRUE(waitUntilReady(process));
+    manager.stop(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+}
+
+TEST(ProcessManagerLog, OutputAfterTheExitStillLands)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    // The background child outlives the shell and writes after the exit was handled.
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("(sleep 2; echo late) & exit 0"), environment.root()));
+    const AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("late")); }, 15000));
+    EXPECT_EQ(texts(process).constLast(), QStringLiteral("late"));
+}
+
+} // namespace
