@@ -1,5 +1,7 @@
 #include "env/ProjectDetector.h"
 
+#include "core/AppEntry.h"
+#include "env/EnvDiscovery.h"
 #include "env/ProjectFiles.h"
 
 #include <QDir>
@@ -404,7 +406,13 @@ ProjectDetection ProjectDetector::result(Scan scan)
                      });
     ProjectDetection detection;
     detection.commands = std::move(scan.commands);
-    if (scan.framework)
+    // The folder's own .env files, found as they would be for an app in this folder that names
+    // none, may move the port: then the URL keeps it as a variable.
+    AppEntry unconfigured;
+    unconfigured.folder = scan.folder;
+    if (mergedEnvValues(unconfigured).contains(QStringLiteral("PORT")))
+        detection.url = QStringLiteral("http://localhost:${PORT}");
+    else if (scan.framework)
         detection.url =
             QStringLiteral("http://localhost:") + QString::number(defaultPort(*scan.framework));
     if (scan.name) {
