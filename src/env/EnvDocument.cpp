@@ -239,7 +239,8 @@ QString EnvDocument::render() const
 QByteArray EnvDocument::renderData() const
 {
     // Encodes line by line straight into the result, without a full UTF-16 copy in between.
-    // The buffer is sized for the worst case; pages that are never written cost nothing.
+    // The buffer is sized for the worst case; pages that are never written cost nothing, and the
+    // others are asked for as huge pages.
     qsizetype units = m_hasBOM ? 1 : 0;
     for (const Line& line : m_lines)
         units += lineText(line.content).size() + 2;
@@ -293,6 +294,7 @@ std::expected<void, EnvEditError> EnvDocument::setValue(qsizetype index, const Q
         && entry->trailing().startsWith(u'#'))
         encoded = encodeValue(value, EnvQuote::doubleQuote);
     EnvEntry changed = entry->withValue(*encoded);
+    detachLines();
     m_lines[index].content = std::move(changed);
     return {};
 }
@@ -318,6 +320,7 @@ std::expected<void, EnvEditError> EnvDocument::addVariable(const QString& key, c
     }
     Line added{EnvEntry({}, exportPrefix, key, separator, encoded->quote, encoded->rawValue, {}),
                m_lineEnding};
+    detachLines();
     if (!m_lines.isEmpty() && m_lines.constLast().lineEnding == EnvLineEnding::none) {
         m_lines.last().lineEnding = m_lineEnding;
         added.lineEnding = EnvLineEnding::none;
@@ -333,10 +336,22 @@ std::expected<void, EnvEditError> EnvDocument::removeEntry(qsizetype index)
     if (!std::holds_alternative<EnvEntry>(m_lines.at(index).content))
         return std::unexpected(EnvEditError::notEditable(index));
     const bool endedWithoutNewline = m_lines.at(index).lineEnding == EnvLineEnding::none;
+    detachLines();
     m_lines.removeAt(index);
     if (endedWithoutNewline && index > 0)
         m_lines.last().lineEnding = EnvLineEnding::none;
     return {};
+}
+
+void EnvDocument::detachLines()
+{
+    if (m_lines.isDetached())
+        return;
+    QList<Line> own;
+    own.reserve(m_lines.size() + 1);
+    adviseLargeWrite(own.data(), own.capacity() * static_cast<qsizetype>(sizeof(Line)), true);
+    own.append(m_lines);
+    m_lines = std::move(own);
 }
 
 std::optional<qsizetype> EnvDocument::firstIndex(QStringView key) const
