@@ -1,5 +1,9 @@
 // Parses, edits one value of, and renders a large .env file, next to the time `wc -l` takes to
-// read the same file, so that the figures say something on any machine.
+// read the same file, so that the figures say something on any machine. Every run starts with
+// the memory freed by the previous one handed back to the system, as when a file is opened for
+// the first time: the figures include mapping fresh memory, which on some machines (virtual
+// ones above all) costs more than the parsing itself, and the 1 MB and 10 MB figures are taken
+// alike, whatever the allocator keeps for reuse at each size.
 
 #include "env/EnvDocument.h"
 
@@ -12,9 +16,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <functional>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,44 +47,67 @@ QByteArray makeFile(int lines)
     return bytes;
 }
 
-// Wall time and processor time of a step, in milliseconds. The processor time counts this thread
-// and the children reaped during the step (wc), so that it holds on a loaded machine too.
+// Wall time and processor time of a step, in milliseconds, and the page faults it took. The
+// processor time counts this thread and the children reaped during the step (wc), so that it
+// holds on a loaded machine too.
 struct Time
 {
     double wall = 0;
     double cpu = 0;
+    double pageFaults = 0;
 };
 
-double cpuMs()
+double msOf(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
+
+struct Usage
+{
+    double cpu;
+    double pageFaults;
+};
+
+Usage usage()
 {
     timespec thread{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    rusage self{};
+    ::getrusage(RUSAGE_THREAD, &self);
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return static_cast<double>(thread.tv_sec) * 1e3 + static_cast<double>(thread.tv_nsec) / 1e6
-           + ms(children.ru_utime) + ms(children.ru_stime);
+    return {static_cast<double>(thread.tv_sec) * 1e3 + static_cast<double>(thread.tv_nsec) / 1e6
+                + msOf(children.ru_utime) + msOf(children.ru_stime),
+            static_cast<double>(self.ru_minflt + children.ru_minflt)};
 }
 
-// The median times of a step; `reset`, untimed, runs before each, so that freeing the previous
-// result is not counted.
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median figures of a step; `reset`, untimed, runs before each, so that freeing the previous
+// result is not counted, and then hands the freed memory back to the system.
 Time median(const std::function<void()>& step, const std::function<void()>& reset = {})
 {
     std::vector<double> walls;
     std::vector<double> cpus;
+    std::vector<double> faults;
     for (int i = 0; i < runs; ++i) {
         if (reset)
             reset();
+        ::malloc_trim(0);
         QElapsedTimer timer;
-        const double cpuStart = cpuMs();
+        const Usage start = usage();
         timer.start();
         step();
         walls.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        cpus.push_back(cpuMs() - cpuStart);
+        const Usage end = usage();
+        cpus.push_back(end.cpu - start.cpu);
+        faults.push_back(end.pageFaults - start.pageFaults);
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    return {medianOf(walls), medianOf(cpus), medianOf(faults)};
 }
 
 struct Figures
@@ -113,9 +142,11 @@ Figures measure(const QString& path, int lines, const char* label)
         if (!edited.setValue(index, QStringLiteral("a new value")))
             qFatal("edit failed");
     }, [&] { edited = EnvDocument(); });
-    // The same edit of a document that nobody else holds: no copy of the lines.
+    // The same edit of a document that nobody else holds: no copy of the lines. Each run sets
+    // another value, as setting the same one again changes nothing.
+    int edits = 0;
     const Time editInPlace = median([&] {
-        if (!edited.setValue(index, QStringLiteral("value %1").arg(index)))
+        if (!edited.setValue(index, QStringLiteral("value %1").arg(++edits)))
             qFatal("edit failed");
     });
 
@@ -134,6 +165,7 @@ Figures measure(const QString& path, int lines, const char* label)
     const auto print = [&](const char* step, const Time& time) {
         std::printf("%s_%s: %.3f ms\n", step, label, time.wall);
         std::printf("%s_%s_cpu: %.3f ms\n", step, label, time.cpu);
+        std::printf("%s_%s_page_faults: %.0f faults\n", step, label, time.pageFaults);
     };
     print("parse", figures.parse);
     print("copy_and_edit", figures.edit);

@@ -4,37 +4,71 @@
 #include <QStringEncoder>
 
 #include <array>
-#include <vector>
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
 
-// A physical line: [begin, begin + size) of the document's text, and its terminator.
+// Advice to the kernel about a large buffer that is written right after it is allocated. Where
+// each first touch of a page traps into the kernel (or, in a virtual machine, the hypervisor),
+// faulting in a multi-megabyte buffer page by page costs several times the work of filling it:
+// huge pages where the system offers them on request, and, for a range about to be written in
+// full, one call that maps it all. Advice only: when the kernel declines, the pages are faulted
+// in as they are touched, with the same result.
+void adviseLargeWrite(void* data, qsizetype bytes, bool populate)
+{
+    constexpr std::uintptr_t smallest = 256 * 1024;
+    constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto roundUp = [](std::uintptr_t address, std::uintptr_t unit) {
+        return (address + unit - 1) & ~(unit - 1);
+    };
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(bytes);
+    if (bytes < 0 || end - start < smallest)
+        return;
+    const std::uintptr_t hugeStart = roundUp(start, hugePage);
+    const std::uintptr_t hugeEnd = end & ~(hugePage - 1);
+    if (hugeStart < hugeEnd)
+        ::madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+    const std::uintptr_t pagesStart = roundUp(start, page);
+    const std::uintptr_t pagesEnd = end & ~(page - 1);
+    if (populate && pagesStart < pagesEnd)
+        ::madvise(reinterpret_cast<void*>(pagesStart), pagesEnd - pagesStart, MADV_POPULATE_WRITE);
+}
+
+// The number of physical lines, for reserving them: line feeds, plus a last line without one.
+qsizetype countPhysicalLines(QStringView text)
+{
+    qsizetype feeds = 0;
+    for (const QChar c : text)
+        feeds += c == u'\n';
+    return feeds + (text.isEmpty() || text.back() == u'\n' ? 0 : 1);
+}
+
+// A physical line: its text is [begin, end) of the document's text, followed by its
+// terminator; the next line starts at `next`.
 struct PhysicalLine
 {
     qsizetype begin;
-    qsizetype size;
+    qsizetype end;
+    qsizetype next;
     EnvLineEnding ending;
 };
 
-std::vector<PhysicalLine> splitPhysicalLines(QStringView text, qsizetype start)
+// The physical line that starts at `begin`, before the end of the text.
+PhysicalLine physicalLineAt(QStringView text, qsizetype begin)
 {
-    std::vector<PhysicalLine> lines;
-    lines.reserve(static_cast<size_t>(text.count(u'\n')) + 1);
-    while (start < text.size()) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        if (lf < 0) {
-            lines.push_back({start, text.size() - start, EnvLineEnding::none});
-            break;
-        }
-        if (lf > start && text[lf - 1] == u'\r')
-            lines.push_back({start, lf - 1 - start, EnvLineEnding::crlf});
-        else
-            lines.push_back({start, lf - start, EnvLineEnding::lf});
-        start = lf + 1;
-    }
-    return lines;
+    const qsizetype lf = text.indexOf(u'\n', begin);
+    if (lf < 0)
+        return {begin, text.size(), text.size(), EnvLineEnding::none};
+    if (lf > begin && text[lf - 1] == u'\r')
+        return {begin, lf - 1, lf + 1, EnvLineEnding::crlf};
+    return {begin, lf, lf + 1, EnvLineEnding::lf};
 }
 
 // Tab and the Unicode space separators; line breaks are not trimmed.
@@ -50,75 +84,75 @@ bool isTrimmable(QChar c)
 class ClosingLineFinder
 {
 public:
-    ClosingLineFinder(QStringView text, const std::vector<PhysicalLine>& lines)
+    explicit ClosingLineFinder(QStringView text)
         : m_text(text)
-        , m_lines(lines)
     {
         m_next.fill(-1);
     }
 
-    // The first line after `after` holding the closing quote; the line count when none does.
-    qsizetype after(qsizetype after, EnvQuote quote)
+    // The start of the first line from `from` on (a line start) that holds the closing quote;
+    // the end of the text when none does.
+    qsizetype from(qsizetype from, EnvQuote quote)
     {
         qsizetype& next = m_next[static_cast<size_t>(quote)];
-        if (next > after)
+        if (next >= from)
             return next;
-        next = after + 1;
-        const auto count = static_cast<qsizetype>(m_lines.size());
-        while (next < count) {
-            const PhysicalLine& line = m_lines[static_cast<size_t>(next)];
-            if (findClosingQuote(m_text.sliced(line.begin, line.size), 0, quote) >= 0)
+        next = from;
+        while (next < m_text.size()) {
+            const PhysicalLine line = physicalLineAt(m_text, next);
+            if (findClosingQuote(m_text.sliced(line.begin, line.end - line.begin), 0, quote) >= 0)
                 break;
-            ++next;
+            next = line.next;
         }
         return next;
     }
 
 private:
     QStringView m_text;
-    const std::vector<PhysicalLine>& m_lines;
     std::array<qsizetype, 4> m_next;
 };
 
-EnvMultiline joinMultiline(const QString& text, const EnvEntry& open,
-                           const std::vector<PhysicalLine>& physical, size_t first, size_t last)
+EnvMultiline joinMultiline(const EnvText& whole, const EnvEntry& open, const PhysicalLine& first,
+                           const PhysicalLine& last)
 {
-    const auto lineView = [&](size_t k) {
-        return QStringView(text).sliced(physical[k].begin, physical[k].size);
-    };
+    const QStringView text = whole.view();
     const EnvQuote quote = open.quote();
-    const qsizetype closing = findClosingQuote(lineView(last), 0, quote);
-    const qsizetype end = physical[last].begin + physical[last].size;
+    const QStringView lastText = text.sliced(last.begin, last.end - last.begin);
 
     EnvMultiline multiline;
     multiline.key = open.key();
-    multiline.physicalLineCount = static_cast<qsizetype>(last - first + 1);
     // The lines as read are one stretch of the file, terminators included.
-    multiline.text = EnvText(text, physical[first].begin, end - physical[first].begin);
+    multiline.text = whole.sliced(first.begin, last.end - first.begin);
     QString joined = open.rawValue();
-    joined.reserve(end - physical[first].begin);
-    for (size_t k = first + 1; k <= last; ++k) {
+    joined.reserve(last.end - first.begin);
+    qsizetype count = 1;
+    for (qsizetype begin = first.next; begin < last.begin; ++count) {
+        const PhysicalLine line = physicalLineAt(text, begin);
         joined += u'\n';
-        joined += k == last ? lineView(k).first(closing) : lineView(k);
+        joined += text.sliced(line.begin, line.end - line.begin);
+        begin = line.next;
     }
+    joined += u'\n';
+    joined += lastText.first(findClosingQuote(lastText, 0, quote));
+    multiline.physicalLineCount = count + 1;
     multiline.value = quote == EnvQuote::doubleQuote ? decodeValue(joined) : joined;
     return multiline;
 }
 
-EnvLine classify(const QString& source, const PhysicalLine& physical)
+EnvLine classify(const EnvText& whole, const PhysicalLine& line)
 {
-    const EnvText text(source, physical.begin, physical.size);
-    const QStringView view = text.view();
+    const QStringView view = whole.view().sliced(line.begin, line.end - line.begin);
     qsizetype first = 0;
     while (first < view.size() && isTrimmable(view[first]))
         ++first;
+    const auto text = [&] { return whole.sliced(line.begin, view.size()); };
     if (first == view.size())
-        return EnvBlank{text};
+        return EnvBlank{text()};
     if (view[first] == u'#')
-        return EnvComment{text};
-    if (std::optional<EnvEntry> entry = EnvEntry::parse(text))
+        return EnvComment{text()};
+    if (std::optional<EnvEntry> entry = EnvEntry::parse(text()))
         return std::move(*entry);
-    return EnvUnparsed{text};
+    return EnvUnparsed{text()};
 }
 
 } // namespace
@@ -136,30 +170,36 @@ EnvDocument EnvDocument::parse(const QString& text)
 {
     EnvDocument document;
     document.m_hasBOM = text.startsWith(byteOrderMark);
-    const std::vector<PhysicalLine> physical = splitPhysicalLines(text, document.m_hasBOM ? 1 : 0);
-    for (const PhysicalLine& line : physical) {
-        if (line.ending != EnvLineEnding::none) {
-            document.m_lineEnding = line.ending;
-            break;
-        }
+    const qsizetype start = document.m_hasBOM ? 1 : 0;
+    // Only the last line can lack a terminator: the first line's is the first there is.
+    if (start < text.size()) {
+        const EnvLineEnding first = physicalLineAt(text, start).ending;
+        if (first != EnvLineEnding::none)
+            document.m_lineEnding = first;
     }
 
-    ClosingLineFinder closingLines(text, physical);
-    const size_t count = physical.size();
-    document.m_lines.reserve(static_cast<qsizetype>(count));
-    for (size_t i = 0; i < count; ++i) {
-        EnvLine content = classify(text, physical[i]);
+    const qsizetype capacity = countPhysicalLines(QStringView(text).sliced(start));
+    document.m_lines.reserve(capacity);
+    adviseLargeWrite(document.m_lines.data(), capacity * static_cast<qsizetype>(sizeof(Line)), true);
+
+    // One shared buffer for all the lines; the lines are found and classified in one pass.
+    const EnvText whole(text);
+    ClosingLineFinder closingLines(text);
+    qsizetype begin = start;
+    while (begin < text.size()) {
+        const PhysicalLine line = physicalLineAt(text, begin);
+        EnvLine content = classify(whole, line);
         if (const auto* entry = std::get_if<EnvEntry>(&content); entry && entry->isOpen()) {
-            const auto last = static_cast<size_t>(
-                closingLines.after(static_cast<qsizetype>(i), entry->quote()));
-            if (last < count) {
-                document.m_lines.emplaceBack(joinMultiline(text, *entry, physical, i, last),
-                                             physical[last].ending);
-                i = last;
+            const qsizetype closing = closingLines.from(line.next, entry->quote());
+            if (closing < text.size()) {
+                const PhysicalLine last = physicalLineAt(text, closing);
+                document.m_lines.emplaceBack(joinMultiline(whole, *entry, line, last), last.ending);
+                begin = last.next;
                 continue;
             }
         }
-        document.m_lines.emplaceBack(std::move(content), physical[i].ending);
+        document.m_lines.emplaceBack(std::move(content), line.ending);
+        begin = line.next;
     }
     return document;
 }
@@ -169,9 +209,14 @@ std::expected<EnvDocument, EnvEditError> EnvDocument::parseData(const QByteArray
     // Stateless: a sequence cut off at the end is an error, not something to wait for.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
                                                        | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
+    // Decoded straight into a buffer that is mapped in one go: a plain .env file is mostly
+    // ASCII, which fills all of it.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    adviseLargeWrite(text.data(), text.size() * static_cast<qsizetype>(sizeof(QChar)), true);
+    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
     if (decoder.hasError())
         return std::unexpected(EnvEditError::notUTF8());
+    text.truncate(end - text.constData());
     return parse(text);
 }
 
@@ -194,12 +239,14 @@ QString EnvDocument::render() const
 QByteArray EnvDocument::renderData() const
 {
     // Encodes line by line straight into the result, without a full UTF-16 copy in between.
-    // The buffer is sized for the worst case; pages that are never written cost nothing.
+    // The buffer is sized for the worst case; pages that are never written cost nothing, and the
+    // others are asked for as huge pages.
     qsizetype units = m_hasBOM ? 1 : 0;
     for (const Line& line : m_lines)
         units += lineText(line.content).size() + 2;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QByteArray bytes(encoder.requiredSpace(units), Qt::Uninitialized);
+    adviseLargeWrite(bytes.data(), bytes.size(), false);
     char* out = bytes.data();
     if (m_hasBOM)
         out = encoder.appendToBuffer(out, QStringView(&byteOrderMark, 1));
@@ -247,6 +294,7 @@ std::expected<void, EnvEditError> EnvDocument::setValue(qsizetype index, const Q
         && entry->trailing().startsWith(u'#'))
         encoded = encodeValue(value, EnvQuote::doubleQuote);
     EnvEntry changed = entry->withValue(*encoded);
+    detachLines();
     m_lines[index].content = std::move(changed);
     return {};
 }
@@ -272,6 +320,7 @@ std::expected<void, EnvEditError> EnvDocument::addVariable(const QString& key, c
     }
     Line added{EnvEntry({}, exportPrefix, key, separator, encoded->quote, encoded->rawValue, {}),
                m_lineEnding};
+    detachLines();
     if (!m_lines.isEmpty() && m_lines.constLast().lineEnding == EnvLineEnding::none) {
         m_lines.last().lineEnding = m_lineEnding;
         added.lineEnding = EnvLineEnding::none;
@@ -287,10 +336,22 @@ std::expected<void, EnvEditError> EnvDocument::removeEntry(qsizetype index)
     if (!std::holds_alternative<EnvEntry>(m_lines.at(index).content))
         return std::unexpected(EnvEditError::notEditable(index));
     const bool endedWithoutNewline = m_lines.at(index).lineEnding == EnvLineEnding::none;
+    detachLines();
     m_lines.removeAt(index);
     if (endedWithoutNewline && index > 0)
         m_lines.last().lineEnding = EnvLineEnding::none;
     return {};
+}
+
+void EnvDocument::detachLines()
+{
+    if (m_lines.isDetached())
+        return;
+    QList<Line> own;
+    own.reserve(m_lines.size() + 1);
+    adviseLargeWrite(own.data(), own.capacity() * static_cast<qsizetype>(sizeof(Line)), true);
+    own.append(m_lines);
+    m_lines = std::move(own);
 }
 
 std::optional<qsizetype> EnvDocument::firstIndex(QStringView key) const

@@ -60,6 +60,10 @@ public:
     bool operator==(const EnvDocument&) const = default;
 
 private:
+    // The lines of a copied document stay shared with the original until the first edit, which
+    // copies them here into memory mapped in one go, as parsing does.
+    void detachLines();
+
     QList<Line> m_lines;
     bool m_hasBOM = false;
     EnvLineEnding m_lineEnding = EnvLineEnding::lf;

@@ -53,7 +53,7 @@ EnvEntry::EnvEntry(QStringView indent, QStringView exportPrefix, QStringView key
     m_text = EnvText(std::move(text));
 }
 
-std::optional<EnvEntry> EnvEntry::parse(const EnvText& text)
+std::optional<EnvEntry> EnvEntry::parse(EnvText text)
 {
     const QStringView line = text.view();
     const qsizetype size = line.size();
@@ -62,13 +62,17 @@ std::optional<EnvEntry> EnvEntry::parse(const EnvText& text)
     EnvEntry entry;
     entry.m_exportStart = skipBlanks(line, 0);
     entry.m_keyStart = entry.m_exportStart;
-    const QStringView rest = line.sliced(entry.m_exportStart);
-    if (rest.size() > 6 && rest.startsWith(u"export") && isEnvBlank(rest[6]) && rest.contains(u'='))
-        entry.m_keyStart = skipBlanks(line, entry.m_exportStart + 6);
-
-    const qsizetype equals = line.indexOf(u'=', entry.m_keyStart);
+    // The "=" found from the indentation on is also the one after an "export " prefix, which
+    // holds none.
+    const qsizetype equals = line.indexOf(u'=', entry.m_exportStart);
     if (equals < 0)
         return std::nullopt;
+    constexpr QStringView exportWord = u"export";
+    if (equals > entry.m_exportStart + exportWord.size()
+        && line.sliced(entry.m_exportStart, exportWord.size()) == exportWord
+        && isEnvBlank(line[entry.m_exportStart + exportWord.size()]))
+        entry.m_keyStart = skipBlanks(line, entry.m_exportStart + exportWord.size());
+
     entry.m_keyEnd = equals;
     while (entry.m_keyEnd > entry.m_keyStart && isEnvBlank(line[entry.m_keyEnd - 1]))
         --entry.m_keyEnd;
@@ -100,7 +104,7 @@ std::optional<EnvEntry> EnvEntry::parse(const EnvText& text)
             --entry.m_valueEnd;
         entry.m_trailingStart = entry.m_valueEnd;
     }
-    entry.m_text = text;
+    entry.m_text = std::move(text);
     entry.m_original = true;
     return entry;
 }

@@ -20,7 +20,7 @@ public:
              EnvQuote quote, QStringView rawValue, QStringView trailing);
 
     // The entry on a physical line, or none when the line is not an entry.
-    [[nodiscard]] static std::optional<EnvEntry> parse(const EnvText& line);
+    [[nodiscard]] static std::optional<EnvEntry> parse(EnvText line);
 
     [[nodiscard]] QString indent() const { return field(0, m_exportStart); }
     [[nodiscard]] QString exportPrefix() const { return field(m_exportStart, m_keyStart); }

@@ -1,8 +1,10 @@
 #include "env/EnvSyntax.h"
 
+#include <array>
+
 namespace {
 
-bool isAsciiLetter(QChar c)
+constexpr bool isAsciiLetter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
@@ -46,8 +48,16 @@ bool isValidKey(QStringView name)
 {
     if (name.isEmpty() || !(isAsciiLetter(name.front()) || name.front() == u'_'))
         return false;
+    // Every line of a large file comes here: a table lookup per character keeps it cheap.
+    static constexpr auto keyCharacters = [] {
+        std::array<bool, 128> table{};
+        for (char16_t c = 0; c < 128; ++c)
+            table[c] = isAsciiLetter(QChar(c)) || (c >= u'0' && c <= u'9') || c == u'_'
+                       || c == u'.' || c == u'-';
+        return table;
+    }();
     for (const QChar c : name) {
-        if (!(isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-'))
+        if (c.unicode() >= keyCharacters.size() || !keyCharacters[c.unicode()])
             return false;
     }
     return true;

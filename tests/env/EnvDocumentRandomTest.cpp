@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include <random>
 #include <vector>
 
@@ -215,6 +217,38 @@ TEST(EnvDocumentRandom, RefusesAFileWithABadByteWhole)
         ASSERT_FALSE(parsed.has_value()) << bytes.toHex().toStdString();
         ASSERT_EQ(parsed.error(), EnvEditError::notUTF8());
     }
+}
+
+// A file of several megabytes goes through the buffers that are mapped in large pieces; pieces
+// of generated files joined together, so that quotes left open run across them.
+TEST(EnvDocumentRandom, LargeFilesRoundTripAndEditLikeSmallOnes)
+{
+    FileGenerator generator(99);
+    QByteArray bytes = "\xEF\xBB\xBF";
+    while (bytes.size() < 5'000'000)
+        bytes += generator.file() + "\n";
+    const auto parsed = EnvDocument::parseData(bytes);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->renderData(), bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    EXPECT_EQ(*parsed, EnvDocument::parse(decoder.decode(bytes)));
+
+    qsizetype index = parsed->lines().size() / 2;
+    while (!std::holds_alternative<EnvEntry>(parsed->lines()[index].content))
+        ++index;
+    EnvDocument copy = *parsed;
+    ASSERT_TRUE(copy.setValue(index, QStringLiteral("changed")).has_value());
+    ASSERT_TRUE(copy.removeEntry(index).has_value());
+    ASSERT_TRUE(copy.addVariable(QStringLiteral("ADDED_AT_THE_END"), QStringLiteral("1")).has_value());
+    EXPECT_EQ(parsed->renderData(), bytes);
+    EXPECT_EQ(copy.lines().size(), parsed->lines().size());
+    const auto [start, end] = lineRange(*parsed, index);
+    const qsizetype ending = lineEndingText(parsed->lines()[index].lineEnding).size();
+    // The added line follows the style of the first entry, tested elsewhere.
+    EXPECT_TRUE(copy.renderData().startsWith(bytes.first(start) + bytes.sliced(end + ending)));
+    EXPECT_EQ(copy.values().value(QStringLiteral("ADDED_AT_THE_END")), QStringLiteral("1"));
+
+    EXPECT_FALSE(EnvDocument::parseData(bytes + "\xE2\x82").has_value());
 }
 
 } // namespace
