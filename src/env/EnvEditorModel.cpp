@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-
 #include <algorithm>
 #include <ranges>
 #include <utility>
@@ -17,8 +16,7 @@ EnvEditorModel::EnvEditorModel(QString appID, EditableEnvFile file, const QStrin
     , m_appID(std::move(appID))
     , m_file(std::move(file))
     , m_store(m_file.url, QDir(backupRoot).filePath(m_appID))
-{
-}
+{}
 
 EnvEditorModel::~EnvEditorModel() = default;
 
@@ -225,7 +223,8 @@ void EnvEditorModel::commit(State next)
     announce(previous.edits != m_state.edits, &EnvEditorModel::editsChanged);
     announce(previous.deletions != m_state.deletions, &EnvEditorModel::deletionsChanged);
     announce(previous.additions != m_state.additions, &EnvEditorModel::additionsChanged);
-    announce(previous.changedOnDisk != m_state.changedOnDisk, &EnvEditorModel::changedOnDiskChanged);
+    announce(previous.changedOnDisk != m_state.changedOnDisk,
+             &EnvEditorModel::changedOnDiskChanged);
     announce(previous.loadError != m_state.loadError, &EnvEditorModel::loadErrorChanged);
     announce(previous.hash != m_state.hash, &EnvEditorModel::hashChanged);
     if (any)

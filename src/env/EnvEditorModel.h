@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
-
 #include <expected>
 #include <memory>
 #include <optional>

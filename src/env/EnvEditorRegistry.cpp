@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QStringList>
-
 #include <algorithm>
 #include <utility>
 
@@ -20,8 +19,7 @@ QString modelKey(const QString& path)
 EnvEditorRegistry::EnvEditorRegistry(QString backupRoot, QObject* parent)
     : QObject(parent)
     , m_backupRoot(std::move(backupRoot))
-{
-}
+{}
 
 EnvEditorRegistry::~EnvEditorRegistry() = default;
 

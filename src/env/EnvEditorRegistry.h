@@ -4,12 +4,10 @@
 #include "env/EnvEditorModel.h"
 #include "env/UnsavedEnvPrompter.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <map>
 #include <memory>
 #include <optional>

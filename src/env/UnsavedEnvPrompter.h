@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <QCoroTask>
-
 // What the user decides about unsaved .env edits when the application is about to quit.
-enum class UnsavedEnvChoice { save, cancel, discard };
+enum class UnsavedEnvChoice
+{
+    save,
+    cancel,
+    discard
+};
 
 // One button of the question, in the order the dialog shows them.
 struct UnsavedEnvButton

@@ -8,7 +8,8 @@ namespace {
 TEST(EnvEditorModel, OpensTheFileAsItIsOnDisk)
 {
     EditorFixture f;
-    const QByteArray bytes("\xEF\xBB\xBF" "A=1\r\n# c\nB='x' # t");
+    const QByteArray bytes("\xEF\xBB\xBF"
+                           "A=1\r\n# c\nB='x' # t");
     EnvEditorModel* model = f.open(bytes);
     EXPECT_TRUE(model->exists());
     EXPECT_EQ(model->document().renderData(), bytes);
@@ -23,7 +24,8 @@ TEST(EnvEditorModel, OpensTheFileAsItIsOnDisk)
 TEST(EnvEditorModel, AMissingFileIsCreatedByTheFirstSave)
 {
     EditorFixture f;
-    EnvEditorModel* model = f.registry.model(QStringLiteral("a1"), f.file(QStringLiteral(".env.local")));
+    EnvEditorModel* model =
+        f.registry.model(QStringLiteral("a1"), f.file(QStringLiteral(".env.local")));
     EXPECT_FALSE(model->exists());
     EXPECT_EQ(model->hash(), std::nullopt);
     EXPECT_TRUE(model->document().lines().isEmpty());
@@ -45,9 +47,10 @@ TEST(EnvEditorModel, BytesThatAreNotUtf8BecomeALoadErrorThatAGoodReadClears)
 
     writeFile(f.path(), QByteArray("A=\xFF\n"));
     model->reload();
-    EXPECT_EQ(model->loadError(),
-              QStringLiteral("Il file non è in UTF-8: per non danneggiarlo, aprilo con un editor di "
-                             "testo."));
+    EXPECT_EQ(
+        model->loadError(),
+        QStringLiteral("Il file non è in UTF-8: per non danneggiarlo, aprilo con un editor di "
+                       "testo."));
     // What was known stays; what was pending goes.
     EXPECT_EQ(model->document().renderData(), good);
     EXPECT_EQ(model->hash(), EnvStore::contentHash(good));
@@ -79,7 +82,8 @@ TEST(EnvEditorModel, AnotherProgramsChangeReachesACleanSessionAfterTheWatchersDe
     EnvEditorModel* model = f.open("A=1\n");
     QSignalSpy document(model, &EnvEditorModel::documentChanged);
     writeFromShell(f.path(), "A=2\nB=3\n");
-    ASSERT_TRUE(waitUntil([&] { return model->displayValue(0) == QStringLiteral("2"); }, deadlineMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return model->displayValue(0) == QStringLiteral("2"); }, deadlineMs));
     EXPECT_EQ(model->document().renderData(), QByteArray("A=2\nB=3\n"));
     EXPECT_EQ(model->hash(), EnvStore::contentHash("A=2\nB=3\n"));
     EXPECT_FALSE(model->changedOnDisk());
@@ -151,7 +155,8 @@ TEST(EnvEditorModel, TheSessionsOwnSaveIsNeitherFlaggedNorReloaded)
 
     // Clean after the save: a reload would bring back lines as read from the file.
     model->setValue(QStringLiteral("10"), 0);
-    f.settleAfterChange(QStringLiteral(".env"), [&] { ASSERT_TRUE(model->save(false).has_value()); });
+    f.settleAfterChange(QStringLiteral(".env"),
+                        [&] { ASSERT_TRUE(model->save(false).has_value()); });
     EXPECT_EQ(document.count(), 1);
     const auto& entry = std::get<EnvEntry>(model->document().lines().first().content);
     EXPECT_EQ(entry.originalText(), std::nullopt);

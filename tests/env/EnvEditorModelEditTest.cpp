@@ -26,12 +26,12 @@ TEST(EnvEditorModel, DisplayValueByKindOfLine)
 {
     EditorFixture f;
     EnvEditorModel* model = f.open("# c\n\nA=\"x\\ty\"\nKEY=\"one\ntwo\"\n???\n");
-    EXPECT_EQ(model->displayValue(0), std::nullopt);                  // comment
-    EXPECT_EQ(model->displayValue(1), std::nullopt);                  // blank
-    EXPECT_EQ(model->displayValue(2), QStringLiteral("x\ty"));        // decoded entry
-    EXPECT_EQ(model->displayValue(3), QStringLiteral("one\ntwo"));    // multiline
-    EXPECT_EQ(model->displayValue(4), std::nullopt);                  // unparsed
-    EXPECT_EQ(model->displayValue(5), std::nullopt);                  // beyond the last line
+    EXPECT_EQ(model->displayValue(0), std::nullopt);               // comment
+    EXPECT_EQ(model->displayValue(1), std::nullopt);               // blank
+    EXPECT_EQ(model->displayValue(2), QStringLiteral("x\ty"));     // decoded entry
+    EXPECT_EQ(model->displayValue(3), QStringLiteral("one\ntwo")); // multiline
+    EXPECT_EQ(model->displayValue(4), std::nullopt);               // unparsed
+    EXPECT_EQ(model->displayValue(5), std::nullopt);               // beyond the last line
 }
 
 TEST(EnvEditorModel, MarkingAndEditingALineSavesTheDeletionOnly)
@@ -108,8 +108,7 @@ TEST_P(NewKeyValidation, RefusesInvalidAndTakenNames)
 {
     EditorFixture f;
     // TAKEN is defined twice: deleting only its first line still leaves it defined.
-    EnvEditorModel* model =
-        f.open("GONE=1\nTAKEN=2\nML=\"a\nb\"\nTAKEN=3\nTWICE=4\n");
+    EnvEditorModel* model = f.open("GONE=1\nTAKEN=2\nML=\"a\nb\"\nTAKEN=3\nTWICE=4\n");
     model->markDeleted(indexOf(*model, "GONE"));
     model->markDeleted(indexOf(*model, "TAKEN"));
     ASSERT_TRUE(model->addVariable(QStringLiteral("QUEUED"), QStringLiteral("q")).has_value());
@@ -147,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"StillDefinedByALaterLine", "TAKEN",
                 "La variabile TAKEN è già definita in questo file."},
         KeyCase{"AlreadyQueued", "QUEUED", "La variabile QUEUED è già definita in questo file."},
-        KeyCase{"OnlyOnALineMarkedForDeletion", "GONE", ""},
-        KeyCase{"CaseMatters", "twice", ""},
+        KeyCase{"OnlyOnALineMarkedForDeletion", "GONE", ""}, KeyCase{"CaseMatters", "twice", ""},
         KeyCase{"New", "NEW_KEY", ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -253,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSave{"EditOfAMultiline",
                     [](EnvEditorModel& m) { m.setValue(QStringLiteral("flat"), 1); },
                     EnvEditError::notEditable(1)},
-        FailingSave{"EditOfAComment",
-                    [](EnvEditorModel& m) { m.setValue(QStringLiteral("x"), 2); },
+        FailingSave{"EditOfAComment", [](EnvEditorModel& m) { m.setValue(QStringLiteral("x"), 2); },
                     EnvEditError::notEditable(2)},
         FailingSave{"DeletionOfAMultiline", [](EnvEditorModel& m) { m.markDeleted(1); },
                     EnvEditError::notEditable(1)},
@@ -273,9 +270,9 @@ TEST(EnvEditorModel, SignalsFireOnlyWhenSomethingReallyChanged)
     QSignalSpy document(model, &EnvEditorModel::documentChanged);
 
     model->setValue(QStringLiteral("1"), 0); // the value it already has
-    model->unmarkDeleted(0);                  // never marked
-    model->discardChanges();                  // nothing pending
-    model->reload();                          // the same bytes
+    model->unmarkDeleted(0);                 // never marked
+    model->discardChanges();                 // nothing pending
+    model->reload();                         // the same bytes
     EXPECT_EQ(changed.count(), 0);
 
     model->setValue(QStringLiteral("9"), 0);

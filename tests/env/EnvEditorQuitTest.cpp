@@ -1,7 +1,6 @@
 #include "EnvEditorTestSupport.h"
 
 #include <QCoroTimer>
-
 #include <chrono>
 
 namespace {
@@ -12,8 +11,7 @@ class AnsweringPrompter : public UnsavedEnvPrompter
 public:
     explicit AnsweringPrompter(UnsavedEnvChoice choice)
         : m_choice(choice)
-    {
-    }
+    {}
 
     QCoro::Task<UnsavedEnvChoice> ask(UnsavedEnvPrompt prompt) override
     {
@@ -42,7 +40,10 @@ struct QuitFixture : EditorFixture
         EXPECT_TRUE(other->addVariable(QStringLiteral("D"), QStringLiteral("4")).has_value());
     }
 
-    bool confirm(AnsweringPrompter& prompter) { return QCoro::waitFor(registry.confirmQuit(prompter)); }
+    bool confirm(AnsweringPrompter& prompter)
+    {
+        return QCoro::waitFor(registry.confirmQuit(prompter));
+    }
 };
 
 TEST(EnvEditorQuit, NothingUnsavedQuitsWithoutAsking)

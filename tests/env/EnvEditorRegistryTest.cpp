@@ -13,7 +13,8 @@ TEST(EnvEditorRegistry, OneSessionPerFileWhoeverAsks)
     EXPECT_EQ(f.registry.model(QStringLiteral("a1"), f.file()), first);
     // Another app naming the same file, spelled differently, gets the same session, edits
     // included; the first requester's id names the backup folder.
-    const EditableEnvFile sameFile{QStringLiteral("./.env"), f.folder + QStringLiteral("/./.env"), true};
+    const EditableEnvFile sameFile{QStringLiteral("./.env"), f.folder + QStringLiteral("/./.env"),
+                                   true};
     EnvEditorModel* second = f.registry.model(QStringLiteral("a2"), sameFile);
     EXPECT_EQ(second, first);
     EXPECT_EQ(second->appID(), QStringLiteral("a1"));
@@ -36,7 +37,8 @@ TEST(EnvEditorRegistry, UnsavedModelsOfOneAppOrAllSortedByFileName)
     ASSERT_TRUE(other->addVariable(QStringLiteral("B"), QStringLiteral("2")).has_value());
     EXPECT_FALSE(clean->hasUnsavedChanges());
 
-    EXPECT_EQ(f.registry.unsavedModels(QStringLiteral("a1")), (QList<EnvEditorModel*>{plain, local}));
+    EXPECT_EQ(f.registry.unsavedModels(QStringLiteral("a1")),
+              (QList<EnvEditorModel*>{plain, local}));
     EXPECT_EQ(f.registry.unsavedModels(QStringLiteral("a2")), QList<EnvEditorModel*>{other});
     EXPECT_EQ(f.registry.unsavedModels(QStringLiteral("a3")), QList<EnvEditorModel*>{});
     EXPECT_EQ(f.registry.unsavedModels(), (QList<EnvEditorModel*>{plain, other, local}));

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "TestEnvironment.h"
 #include "env/EnvEditorRegistry.h"
 #include "env/EnvFileWatcher.h"
-
-#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // Generous: the machine running the tests may be busy.
