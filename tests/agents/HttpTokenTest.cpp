@@ -1,0 +1,115 @@
+#include "agents/HttpToken.h"
+
+#include "TestEnvironment.h"
+
+#include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+// Runs on a private bus with no Secret Service at all.
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+bool isToken(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(text).hasMatch();
+}
+
+} // namespace
+
+TEST(HttpToken, GeneratedTokensAre64LowerCaseHexDigits)
+{
+    const QString first = HttpToken::generate();
+    EXPECT_TRUE(isToken(first)) << first.toStdString();
+    EXPECT_NE(first, HttpToken::generate());
+}
+
+TEST(HttpToken, NoSecretServiceAnswersOnThisBus)
+{
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.secrets")));
+}
+
+TEST(HttpToken, WithoutSecretServiceTheTokenGoesToAPrivateRuntimeFile)
+{
+    TestEnvironment env;
+    HttpToken keeper;
+    const QString token = QCoro::waitFor(keeper.currentToken());
+    EXPECT_TRUE(isToken(token));
+    EXPECT_EQ(keeper.storage(), HttpToken::Storage::runtimeFile);
+    const QString file = env.root() + QStringLiteral("/runtime/Brevant/http-token");
+    EXPECT_EQ(keeper.runtimeFilePath(), file);
+    EXPECT_EQ(readFile(file), token.toUtf8());
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700u);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    HttpToken later;
+    EXPECT_EQ(QCoro::waitFor(later.storedToken()), token);
+    EXPECT_EQ(later.currentTokenBlocking(), token);
+}
+
+TEST(HttpToken, NewTokenReplacesTheKeptOne)
+{
+    TestEnvironment env;
+    HttpToken keeper;
+    const QString old = QCoro::waitFor(keeper.currentToken());
+    const QString renewed = QCoro::waitFor(keeper.newToken());
+    EXPECT_NE(renewed, old);
+    EXPECT_TRUE(isToken(renewed));
+    EXPECT_EQ(QCoro::waitFor(keeper.currentToken()), renewed);
+    HttpToken other;
+    EXPECT_EQ(QCoro::waitFor(other.storedToken()), renewed);
+}
+
+TEST(HttpToken, WithoutRuntimeFolderTheTokenLivesInMemoryOnly)
+{
+    TestEnvironment env;
+    HttpToken keeper([] { return QString(); });
+    EXPECT_EQ(QCoro::waitFor(keeper.storedToken()), std::nullopt);
+    const QString token = QCoro::waitFor(keeper.currentToken());
+    EXPECT_EQ(keeper.storage(), HttpToken::Storage::memory);
+    EXPECT_EQ(QCoro::waitFor(keeper.currentToken()), token);
+    EXPECT_TRUE(keeper.runtimeFilePath().isEmpty());
+
+    HttpToken another([] { return QString(); });
+    EXPECT_EQ(QCoro::waitFor(another.storedToken()), std::nullopt);
+}
+
+TEST(HttpToken, RuntimeFileThatOthersCanReadIsNotTrusted)
+{
+    TestEnvironment env;
+    HttpToken keeper;
+    const QString token = QCoro::waitFor(keeper.currentToken());
+    ASSERT_EQ(::chmod(QFile::encodeName(keeper.runtimeFilePath()).constData(), 0644), 0);
+    HttpToken other;
+    EXPECT_EQ(QCoro::waitFor(other.storedToken()), std::nullopt);
+    const QString replaced = QCoro::waitFor(other.currentToken());
+    EXPECT_NE(replaced, token);
+    EXPECT_EQ(modeOf(keeper.runtimeFilePath()), 0600u);
+}
+
+TEST(HttpToken, StorageChangeIsSignalledOnce)
+{
+    TestEnvironment env;
+    HttpToken keeper([] { return QString(); });
+    int changes = 0;
+    QObject::connect(&keeper, &HttpToken::storageChanged, [&] { ++changes; });
+    (void)QCoro::waitFor(keeper.newToken());
+    (void)QCoro::waitFor(keeper.newToken());
+    EXPECT_EQ(changes, 1);
+}
