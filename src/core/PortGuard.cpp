@@ -120,7 +120,7 @@ std::optional<PortConflict> PortGuard::conflict(const QList<PortOwner>& owners,
 
 QCoro::Task<bool> PortGuard::waitUntilFree(quint16 port, std::chrono::milliseconds timeout)
 {
-    const QDeadlineTimer deadline(timeout);
+    const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
     do {
         if ((co_await findListeners(port)).isEmpty())
             co_return true;

@@ -117,6 +117,9 @@ AppEntry appWithURL(const QString& id, const QString& folder, const QString& url
 
 void stopEverything(ProcessManager& manager)
 {
+    // A login shell ignores SIGTERM until it runs the command: stop the apps once they are up.
+    for (const QString& appID : manager.runningGroups())
+        EXPECT_TRUE(waitUntilReady(*manager.process(appID))) << appID.toStdString();
     bool done = false;
     manager.stopAll(3s, [&] { done = true; });
     EXPECT_TRUE(waitUntil([&] { return done; }, 15000));

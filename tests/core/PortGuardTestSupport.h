@@ -75,5 +75,5 @@ private:
 // An entry for a long-running app in folder whose URL is the given text.
 [[nodiscard]] AppEntry appWithURL(const QString& id, const QString& folder, const QString& url);
 
-// Stops every app of the manager and waits until all of them are gone.
+// Stops every app of the manager, once it has said "ready", and waits until all of them are gone.
 void stopEverything(ProcessManager& manager);
