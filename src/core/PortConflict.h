@@ -3,14 +3,17 @@
 #include "core/PortOwner.h"
 
 #include <QString>
-
 #include <utility>
 
 // Who holds the port an app is about to use: a process foreign to the application, or the group
 // of one of the application's own running apps.
 struct PortConflict
 {
-    enum class Kind { Foreign, Brevant };
+    enum class Kind
+    {
+        Foreign,
+        Brevant
+    };
 
     Kind kind = Kind::Foreign;
     // The identifier of the app whose group holds the port; empty for a foreign holder.

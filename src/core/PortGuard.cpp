@@ -12,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -55,8 +54,7 @@ PortGuard::PortGuard(ProcessManager* processManager, AppStore* store, PortGuardP
     , m_processManager(processManager)
     , m_store(store)
     , m_prompter(prompter)
-{
-}
+{}
 
 std::optional<quint16> PortGuard::port(const URLResolution& resolution)
 {
@@ -140,7 +138,8 @@ QCoro::Task<> PortGuard::startChecked(AppEntry entry)
     const QList<PortOwner> owners = co_await findListeners(*appPort);
     if (!self || !m_processManager)
         co_return;
-    const std::optional<PortConflict> found = conflict(owners, m_processManager->runningGroups(), entry.id);
+    const std::optional<PortConflict> found =
+        conflict(owners, m_processManager->runningGroups(), entry.id);
     if (!found)
         startApp(entry);
     else if (found->kind == PortConflict::Kind::Foreign)
@@ -161,10 +160,12 @@ QCoro::Task<> PortGuard::resolveForeign(AppEntry entry, quint16 port, PortOwner 
         startApp(entry);
 }
 
-QCoro::Task<> PortGuard::resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID, PortOwner owner)
+QCoro::Task<> PortGuard::resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID,
+                                          PortOwner owner)
 {
     const QPointer<PortGuard> self(this);
-    const int choice = co_await m_prompter->ask(PortAlert::appHolder(port, appName(holderAppID), owner));
+    const int choice =
+        co_await m_prompter->ask(PortAlert::appHolder(port, appName(holderAppID), owner));
     if (!self)
         co_return;
     if (choice == startAnywayButton) {

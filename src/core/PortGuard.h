@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
@@ -44,7 +43,8 @@ public:
     // localhost, 127.0.0.1, ::1 or 0.0.0.0; its explicit port, else 80 for http and 443 for
     // https.
     [[nodiscard]] static std::optional<quint16> port(const URLResolution& resolution);
-    [[nodiscard]] static std::optional<quint16> port(const std::optional<URLResolution>& resolution);
+    [[nodiscard]] static std::optional<quint16>
+    port(const std::optional<URLResolution>& resolution);
 
     // The user's processes listening on the port. Blocks: never call it on the main thread.
     [[nodiscard]] static QList<PortOwner> listeners(quint16 port);
@@ -53,13 +53,14 @@ public:
 
     // Who stands in the way of the app: the app's own groups are not a conflict; the first other
     // owner is, recognised as one of our apps when its group is among the running ones.
-    [[nodiscard]] static std::optional<PortConflict> conflict(const QList<PortOwner>& owners,
-                                                              const QHash<qint32, QString>& runningGroups,
-                                                              const QString& appID);
+    [[nodiscard]] static std::optional<PortConflict>
+    conflict(const QList<PortOwner>& owners, const QHash<qint32, QString>& runningGroups,
+             const QString& appID);
 
     // Whether nobody listens on the port any more, searching every searchInterval until the
     // timeout has passed and once more at the end.
-    [[nodiscard]] static QCoro::Task<bool> waitUntilFree(quint16 port, std::chrono::milliseconds timeout);
+    [[nodiscard]] static QCoro::Task<bool> waitUntilFree(quint16 port,
+                                                         std::chrono::milliseconds timeout);
 
     // Starts the app through the process manager, after asking the user when its port is taken
     // (and stopping the holder when asked to), or does not start it when the user declines.
@@ -67,7 +68,8 @@ public:
 
 private:
     QCoro::Task<> resolveForeign(AppEntry entry, quint16 port, PortOwner owner);
-    QCoro::Task<> resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID, PortOwner owner);
+    QCoro::Task<> resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID,
+                                   PortOwner owner);
     QCoro::Task<> stopForeign(AppEntry entry, quint16 port, PortOwner owner);
     QCoro::Task<> offerStartWhileTaken(AppEntry entry, quint16 port);
     [[nodiscard]] QString appName(const QString& appID) const;

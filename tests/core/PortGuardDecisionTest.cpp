@@ -1,7 +1,6 @@
+#include "TestEnvironment.h"
 #include "core/PortGuard.h"
 #include "env/EnvDiscovery.h"
-
-#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +41,8 @@ TEST(PortGuardPort, OfAnAppsResolvedURL)
         app.folder = environment.root() + QStringLiteral("/app") + QString::number(index++);
         app.url = c.url;
         writeFile(app.folder + QStringLiteral("/.env"), c.env);
-        EXPECT_EQ(PortGuard::port(appURLResolution(app)), c.port) << c.url.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(PortGuard::port(appURLResolution(app)), c.port)
+            << c.url.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
@@ -64,23 +64,28 @@ TEST(PortGuardConflict, DropsTheAppsOwnGroupAndNamesTheFirstOtherOwner)
         {"only the app's own group", {own, ownChild}, std::nullopt},
         {"a stranger", {stranger}, PortConflict::foreign(stranger)},
         {"another of our apps", {otherApp}, PortConflict::brevant(QStringLiteral("api"), otherApp)},
-        {"own group first, then another app", {own, otherApp, stranger},
+        {"own group first, then another app",
+         {own, otherApp, stranger},
          PortConflict::brevant(QStringLiteral("api"), otherApp)},
         {"a stranger before another app", {stranger, otherApp}, PortConflict::foreign(stranger)},
-        {"another app before a stranger", {otherApp, stranger},
+        {"another app before a stranger",
+         {otherApp, stranger},
          PortConflict::brevant(QStringLiteral("api"), otherApp)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PortGuard::conflict(c.owners, groups, QStringLiteral("web")), c.conflict) << c.what;
+        EXPECT_EQ(PortGuard::conflict(c.owners, groups, QStringLiteral("web")), c.conflict)
+            << c.what;
 }
 
 TEST(PortGuardConflict, EqualityComparesKindAppAndOwner)
 {
     const PortOwner owner{7, 7, QStringLiteral("node")};
     EXPECT_EQ(PortConflict::foreign(owner), PortConflict::foreign(owner));
-    EXPECT_NE(PortConflict::foreign(owner), PortConflict::foreign(PortOwner{7, 8, QStringLiteral("node")}));
+    EXPECT_NE(PortConflict::foreign(owner),
+              PortConflict::foreign(PortOwner{7, 8, QStringLiteral("node")}));
     EXPECT_NE(PortConflict::foreign(owner), PortConflict::brevant(QString(), owner));
-    EXPECT_NE(PortConflict::brevant(QStringLiteral("a"), owner), PortConflict::brevant(QStringLiteral("b"), owner));
+    EXPECT_NE(PortConflict::brevant(QStringLiteral("a"), owner),
+              PortConflict::brevant(QStringLiteral("b"), owner));
 }
 
 } // namespace

@@ -1,16 +1,13 @@
-#include "core/ListeningSockets.h"
-#include "core/PortGuard.h"
-
 #include "PortGuardTestSupport.h"
 #include "TestEnvironment.h"
+#include "core/ListeningSockets.h"
+#include "core/PortGuard.h"
 
 #include <QCoro/QCoroTask>
 #include <QThread>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
@@ -24,7 +21,8 @@ TEST(PortGuardListeners, FindsAHolderOnIPv4AndIPv6)
         const PortHolder holder(environment.root(), name, HolderOptions{.ipv6 = ipv6});
         ASSERT_NE(holder.port(), 0);
         const QList<PortOwner> owners = QCoro::waitFor(PortGuard::findListeners(holder.port()));
-        EXPECT_EQ(owners, QList<PortOwner>{(PortOwner{holder.pid(), holder.pid(), name})}) << name.toStdString();
+        EXPECT_EQ(owners, QList<PortOwner>{(PortOwner{holder.pid(), holder.pid(), name})})
+            << name.toStdString();
         // The blocking form answers the same.
         EXPECT_EQ(PortGuard::listeners(holder.port()), owners);
     }
@@ -45,7 +43,8 @@ TEST(PortGuardListeners, TheSearchResumesOnTheCallingThread)
 TEST(PortGuardListeners, AProcessOfAnotherUserIsNotFound)
 {
     const TestEnvironment environment;
-    const PortHolder holder(environment.root(), QStringLiteral("stranger"), HolderOptions{.asNobody = true});
+    const PortHolder holder(environment.root(), QStringLiteral("stranger"),
+                            HolderOptions{.asNobody = true});
     ASSERT_NE(holder.port(), 0);
     // It does listen; it is simply not ours.
     EXPECT_FALSE(ListeningSockets::inodes(holder.port()).empty());

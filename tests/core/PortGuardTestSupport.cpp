@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
-
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -85,18 +85,21 @@ QString holderCommand(const QString& folder, const QString& name, const QString&
         arguments.append(QStringLiteral("nobody"));
     if (options.withSharer)
         arguments.append(QStringLiteral("sharer"));
-    return QStringLiteral("exec %1 '%2' %3 > '%4'").arg(python(), script, arguments.join(u' '), portFile);
+    return QStringLiteral("exec %1 '%2' %3 > '%4'")
+        .arg(python(), script, arguments.join(u' '), portFile);
 }
 
 quint16 readPort(const QString& portFile)
 {
     quint16 port = 0;
-    waitUntil([&] {
-        const QByteArray text = readFile(portFile);
-        if (text.endsWith('\n'))
-            port = text.trimmed().toUShort();
-        return port != 0;
-    }, 15000);
+    waitUntil(
+        [&] {
+            const QByteArray text = readFile(portFile);
+            if (text.endsWith('\n'))
+                port = text.trimmed().toUShort();
+            return port != 0;
+        },
+        15000);
     return port;
 }
 
@@ -115,6 +118,32 @@ AppEntry appWithURL(const QString& id, const QString& folder, const QString& url
     return entry;
 }
 
+quint16 freePort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+QString localURL(quint16 port)
+{
+    return QStringLiteral("http://localhost:") + QString::number(port);
+}
+
+QString ownerText(const QString& name, pid_t pid)
+{
+    return name + QStringLiteral(" (PID ") + QString::number(pid) + u')';
+}
+
+PortAlert foreignAlert(quint16 port, const QString& owner)
+{
+    return {QStringLiteral("La porta %1 è già usata da %2").arg(port).arg(owner),
+            QStringLiteral(
+                "App web non potrà mettersi in ascolto su quella porta finché resta occupata."),
+            {QStringLiteral("Arresta quel processo"), QStringLiteral("Avvia comunque"),
+             QStringLiteral("Annulla")}};
+}
+
 void stopEverything(ProcessManager& manager)
 {
     // A login shell ignores SIGTERM until it runs the command: stop the apps once they are up.
@@ -123,4 +152,15 @@ void stopEverything(ProcessManager& manager)
     bool done = false;
     manager.stopAll(3s, [&] { done = true; });
     EXPECT_TRUE(waitUntil([&] { return done; }, 15000));
+}
+
+Checker::Checker(const QString& folder, QList<int> answers)
+    : store(folder + QStringLiteral("/apps.json"))
+    , prompter(std::move(answers))
+    , guard(&manager, &store, &prompter)
+{}
+
+Checker::~Checker()
+{
+    stopEverything(manager);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "ChildGroup.h"
 #include "core/AppEntry.h"
+#include "core/AppStore.h"
+#include "core/PortGuard.h"
 #include "core/PortGuardPrompter.h"
 #include "core/ProcessManager.h"
-
-#include "ChildGroup.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
@@ -27,7 +27,10 @@ public:
     // Milliseconds from the prompter's creation to each alert.
     [[nodiscard]] const QList<qint64>& askedAt() const { return m_askedAt; }
     // Runs before an alert is answered, as the user might act while it is on screen.
-    void setBeforeAnswer(std::function<void(const PortAlert&)> action) { m_beforeAnswer = std::move(action); }
+    void setBeforeAnswer(std::function<void(const PortAlert&)> action)
+    {
+        m_beforeAnswer = std::move(action);
+    }
 
 private:
     QList<int> m_answers;
@@ -51,8 +54,8 @@ struct HolderOptions
 // The shell command that makes a python process named name listen on a loopback port chosen by
 // the kernel and write that port, followed by a newline, into portFile. The script goes into
 // folder.
-[[nodiscard]] QString holderCommand(const QString& folder, const QString& name, const QString& portFile,
-                                    const HolderOptions& options = {});
+[[nodiscard]] QString holderCommand(const QString& folder, const QString& name,
+                                    const QString& portFile, const HolderOptions& options = {});
 
 // Waits for the port a holder wrote into portFile; 0 when none came.
 [[nodiscard]] quint16 readPort(const QString& portFile);
@@ -75,5 +78,30 @@ private:
 // An entry for a long-running app in folder whose URL is the given text.
 [[nodiscard]] AppEntry appWithURL(const QString& id, const QString& folder, const QString& url);
 
+// A port that nobody listens on: the kernel's choice, released again.
+[[nodiscard]] quint16 freePort();
+[[nodiscard]] QString localURL(quint16 port);
+// The owner as the alerts write it.
+[[nodiscard]] QString ownerText(const QString& name, pid_t pid);
+// The alert about a foreign holder, for the app named "App web" (see appWithURL).
+[[nodiscard]] PortAlert foreignAlert(quint16 port, const QString& owner);
+
 // Stops every app of the manager, once it has said "ready", and waits until all of them are gone.
 void stopEverything(ProcessManager& manager);
+
+// The objects of one check: a manager without running registry, an empty app registry in the
+// test's folder and a guard asking a scripted prompter. Every app is stopped at the end.
+struct Checker
+{
+    Checker(const QString& folder, QList<int> answers = {});
+    ~Checker();
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
+
+    [[nodiscard]] bool isActive(const QString& appID) { return manager.process(appID)->isActive(); }
+
+    ProcessManager manager{std::nullopt};
+    AppStore store;
+    ScriptedPrompter prompter;
+    PortGuard guard;
+};
