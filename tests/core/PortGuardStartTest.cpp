@@ -117,4 +117,40 @@ TEST(PortGuardStart, AHolderOfAnotherUserIsNotInTheWay)
     EXPECT_TRUE(processIsLive(holder.pid()));
 }
 
+TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
+{
+    const TestEnvironment environment;
+    const PortHolder first(environment.root(), QStringLiteral("first"));
+    const PortHolder second(environment.root(), QStringLiteral("second"));
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    // "Avvia comunque" for both, as a window would start them and forget the task.
+    Checker checker(environment.root(), {1, 1});
+    (void)checker.guard.startChecked(
+        appWithURL(QStringLiteral("one"), environment.root(), localURL(first.port())));
+    (void)checker.guard.startChecked(
+        appWithURL(QStringLiteral("two"), environment.root(), localURL(second.port())));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return checker.isActive(QStringLiteral("one")) &&
+                   checker.isActive(QStringLiteral("two"));
+        },
+        10000));
+    EXPECT_EQ(checker.prompter.alerts().size(), 2);
+}
+
+TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
+{
+    const TestEnvironment environment;
+    const PortHolder holder(environment.root(), QStringLiteral("holder"));
+    ASSERT_NE(holder.port(), 0);
+    Checker checker(environment.root(), {1});
+    auto* guard = new PortGuard(&checker.manager, &checker.store, &checker.prompter);
+    checker.prompter.setBeforeAnswer([&](const PortAlert&) { delete guard; });
+    QCoro::waitFor(guard->startChecked(
+        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
+    EXPECT_EQ(checker.prompter.alerts().size(), 1);
+    EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
+}
+
 } // namespace
