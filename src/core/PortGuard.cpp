@@ -43,7 +43,7 @@ void lowerThisThreadsPriority()
         return;
     lowered = true;
     // A failure leaves the search at normal priority, which is harmless.
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), searchNiceness);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), searchNiceness);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "core/PortGuard.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -34,10 +36,34 @@ TEST(PortGuardListeners, TheSearchResumesOnTheCallingThread)
     const PortHolder holder(environment.root(), QStringLiteral("holder"));
     QThread* resumedOn = nullptr;
     QCoro::waitFor([&]() -> QCoro::Task<> {
-        (void)co_await PortGuard::findListeners(holder.port());
+        co_await PortGuard::findListeners(holder.port());
         resumedOn = QThread::currentThread();
     }());
     EXPECT_EQ(resumedOn, QThread::currentThread());
+}
+
+// The nice values of this process's threads, from /proc/self/task/TID/stat (field 19).
+QList<int> threadNiceValues()
+{
+    QList<int> values;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        const QByteArray stat = readFile(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        constexpr qsizetype niceIndex = 19 - 3;
+        if (fields.size() > niceIndex)
+            values.append(fields.at(niceIndex).toInt());
+    }
+    return values;
+}
+
+TEST(PortGuardListeners, TheSearchRunsAtLowPriority)
+{
+    static_cast<void>(QCoro::waitFor(PortGuard::findListeners(freePort())));
+    // The search's thread stays in its pool for a while, with its priority lowered.
+    EXPECT_TRUE(threadNiceValues().contains(10));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0) << "the main thread keeps its priority";
 }
 
 TEST(PortGuardListeners, AProcessOfAnotherUserIsNotFound)

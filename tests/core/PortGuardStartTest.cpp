@@ -126,9 +126,9 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
     ASSERT_NE(second.port(), 0);
     // "Avvia comunque" for both, as a window would start them and forget the task.
     Checker checker(environment.root(), {1, 1});
-    (void)checker.guard.startChecked(
+    checker.guard.startChecked(
         appWithURL(QStringLiteral("one"), environment.root(), localURL(first.port())));
-    (void)checker.guard.startChecked(
+    checker.guard.startChecked(
         appWithURL(QStringLiteral("two"), environment.root(), localURL(second.port())));
     EXPECT_TRUE(waitUntil(
         [&] {
