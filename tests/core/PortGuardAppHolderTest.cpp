@@ -49,7 +49,9 @@ TEST(PortGuardAppHolder, AnotherRegisteredAppIsNamedAndStoppedThroughTheManager)
                                  .arg(ownerText(QStringLiteral("api-server"), group)),
                              {QStringLiteral("Arresta Api"), QStringLiteral("Avvia comunque"),
                               QStringLiteral("Annulla")}})});
+    // The port is free once the server is gone; the manager hears of the exit a little later.
     const AppProcess& stopped = *checker.manager.process(api.id);
+    ASSERT_TRUE(waitUntilInactive(stopped));
     EXPECT_EQ(stopped.status(), AppProcess::Status::stopped());
     EXPECT_TRUE(systemTexts(stopped).contains(QStringLiteral("■ Arresto in corso…")));
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
