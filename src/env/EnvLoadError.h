@@ -5,8 +5,9 @@
 
 #include <variant>
 
-// Why a .env file could not be loaded: it could not be read (EnvStoreError::readFailed), or its
-// bytes are not UTF-8 (EnvEditError::notUTF8).
+// Why a .env file could not be loaded or saved: the store failed (reading, writing, or a conflict
+// with another program's change), or the document refused it (bytes that are not UTF-8 when
+// loading; any refused edit when a save applies the pending changes).
 class EnvLoadError
 {
 public:
@@ -30,3 +31,6 @@ public:
 private:
     std::variant<EnvStoreError, EnvEditError> m_error;
 };
+
+// A save fails for the same two kinds of reason as a load.
+using EnvSaveError = EnvLoadError;
