@@ -14,7 +14,7 @@ constexpr std::size_t readChunk = 65536;
 } // namespace
 
 SocketTransport::SocketTransport(UniqueFd socket, QObject* parent)
-    : QObject(parent)
+    : McpTransport(parent)
     , m_socket(std::move(socket))
     , m_writable(std::make_unique<QSocketNotifier>(m_socket.get(), QSocketNotifier::Write))
 {

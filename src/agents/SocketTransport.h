@@ -1,9 +1,9 @@
 #pragma once
 
+#include "agents/mcp/McpTransport.h"
 #include "core/UniqueFd.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <memory>
 #include <thread>
 
@@ -17,7 +17,7 @@ class QSocketNotifier;
 //
 // Reading starts at construction and messages arrive from the event loop, so whoever receives the
 // transport connects to messageReceived() before returning to it.
-class SocketTransport : public QObject
+class SocketTransport : public McpTransport
 {
     Q_OBJECT
 
@@ -26,16 +26,13 @@ public:
     explicit SocketTransport(UniqueFd socket, QObject* parent = nullptr);
     ~SocketTransport() override;
 
-    [[nodiscard]] bool isOpen() const { return m_open; }
+    [[nodiscard]] bool isOpen() const override { return m_open; }
     // Sends one message followed by a line feed. A failed write closes the transport; after
     // closing this does nothing.
-    void send(const QByteArray& message);
+    void send(const QByteArray& message) override;
     // Shuts the connection down both ways and closes it; closed() follows once, if it was open.
-    void close();
-
-Q_SIGNALS:
-    void messageReceived(const QByteArray& message);
-    void closed();
+    // Destroying an open transport closes it without the signal.
+    void close() override;
 
 private:
     void readLoop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 
 // Dates in running.json and mcp-activity.json are seconds since 2001-01-01 00:00:00 UTC, with
 // fraction; these convert them without losing the milliseconds.
@@ -16,7 +17,7 @@ inline double toSeconds(const QDateTime& date)
 inline QDateTime fromSeconds(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(epochOffsetMs + qRound64(seconds * 1000.0),
-                                          Qt::UTC);
+                                          QTimeZone::utc());
 }
 
 } // namespace ReferenceDate

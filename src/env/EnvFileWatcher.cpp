@@ -29,6 +29,8 @@ EnvFileWatcher::EnvFileWatcher(QString fileURL, std::function<void()> onChange, 
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(debounceMs);
+    // A coarse timer may fire up to 5% early, which would report before the quiet period ends.
+    m_pending.setTimerType(Qt::PreciseTimer);
     connect(&m_pending, &QTimer::timeout, this, [this] {
         // The action may destroy this watcher: run a copy and touch nothing afterwards.
         const std::function<void()> action = m_onChange;

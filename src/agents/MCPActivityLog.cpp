@@ -1,0 +1,164 @@
+#include "agents/MCPActivityLog.h"
+
+#include "core/JsonFile.h"
+#include "core/ReferenceDate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Absent and null both mean none; any other non-text value is a fault.
+bool readOptionalText(const QJsonObject& object, const QString& key, std::optional<QString>& field)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    field = value.toString();
+    return true;
+}
+
+} // namespace
+
+QJsonObject MCPActivityLog::Entry::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("date"), ReferenceDate::toSeconds(date)},
+        {QStringLiteral("client"), client},
+        {QStringLiteral("tool"), tool},
+        {QStringLiteral("outcome"), outcomeName(outcome)},
+    };
+    if (app)
+        object.insert(QStringLiteral("app"), *app);
+    if (message)
+        object.insert(QStringLiteral("message"), *message);
+    return object;
+}
+
+std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJson(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue date = object.value(QStringLiteral("date"));
+    const QJsonValue client = object.value(QStringLiteral("client"));
+    const QJsonValue tool = object.value(QStringLiteral("tool"));
+    if (!value.isObject() || !id.isString() || id.toString().size() != 36 || !date.isDouble() ||
+        !std::isfinite(date.toDouble()) || !client.isString() || !tool.isString())
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(id.toString());
+    const auto outcome = outcomeFromName(object.value(QStringLiteral("outcome")).toString());
+    if (uuid.isNull() || !outcome)
+        return std::nullopt;
+    Entry entry{uuid,
+                ReferenceDate::fromSeconds(date.toDouble()),
+                client.toString(),
+                tool.toString(),
+                std::nullopt,
+                *outcome,
+                std::nullopt};
+    if (!readOptionalText(object, QStringLiteral("app"), entry.app) ||
+        !readOptionalText(object, QStringLiteral("message"), entry.message))
+        return std::nullopt;
+    return entry;
+}
+
+MCPActivityLog::MCPActivityLog(std::optional<QString> filePath, QObject* parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+{}
+
+void MCPActivityLog::load()
+{
+    if (!m_filePath)
+        return;
+    QList<Entry> loaded;
+    const auto bytes = JsonFile::readAll(*m_filePath);
+    QJsonParseError error;
+    const QJsonDocument document =
+        bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
+    if (bytes && error.error == QJsonParseError::NoError && document.isArray()) {
+        for (const QJsonValue& element : document.array()) {
+            const auto entry = Entry::fromJson(element);
+            if (!entry) {
+                loaded.clear();
+                break;
+            }
+            loaded.append(*entry);
+        }
+    }
+    if (loaded == m_entries)
+        return;
+    m_entries = loaded;
+    Q_EMIT entriesChanged();
+}
+
+void MCPActivityLog::record(const Entry& entry)
+{
+    m_entries.append(entry);
+    if (m_entries.size() > maxEntries)
+        m_entries.remove(0, m_entries.size() - maxEntries);
+    save();
+    Q_EMIT entriesChanged();
+}
+
+void MCPActivityLog::clear()
+{
+    const bool hadEntries = !m_entries.isEmpty();
+    m_entries.clear();
+    save();
+    if (hadEntries)
+        Q_EMIT entriesChanged();
+}
+
+void MCPActivityLog::save() const
+{
+    if (!m_filePath)
+        return;
+    QJsonArray array;
+    for (const Entry& entry : m_entries)
+        array.append(entry.toJson());
+    // A failed write changes nothing the user sees: the list in memory stays right and the next
+    // change writes the whole file again.
+    static_cast<void>(JsonFile::writeAtomically(
+        *m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+QStringList MCPActivityLog::clients() const
+{
+    QStringList names;
+    for (const Entry& entry : m_entries)
+        names.append(entry.client);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+QString MCPActivityLog::outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Failed:
+        return QStringLiteral("failed");
+    case Outcome::Denied:
+        return QStringLiteral("denied");
+    case Outcome::Succeeded:
+        break;
+    }
+    return QStringLiteral("succeeded");
+}
+
+std::optional<MCPActivityLog::Outcome> MCPActivityLog::outcomeFromName(const QString& name)
+{
+    if (name == QLatin1String("succeeded"))
+        return Outcome::Succeeded;
+    if (name == QLatin1String("failed"))
+        return Outcome::Failed;
+    if (name == QLatin1String("denied"))
+        return Outcome::Denied;
+    return std::nullopt;
+}

@@ -1,0 +1,49 @@
+#include "McpMemoryTransport.h"
+
+McpMemoryTransport::Pair McpMemoryTransport::createPair()
+{
+    std::unique_ptr<McpMemoryTransport> client(new McpMemoryTransport);
+    std::unique_ptr<McpMemoryTransport> server(new McpMemoryTransport);
+    client->m_peer = server.get();
+    server->m_peer = client.get();
+    return {std::move(client), std::move(server)};
+}
+
+void McpMemoryTransport::send(const QByteArray& message)
+{
+    if (m_closing || !m_peer)
+        return;
+    McpMemoryTransport* peer = m_peer;
+    QMetaObject::invokeMethod(
+        peer,
+        [peer, message] {
+            if (!peer->m_closed)
+                Q_EMIT peer->messageReceived(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void McpMemoryTransport::close()
+{
+    if (m_closing)
+        return;
+    closeQueued();
+    if (m_peer)
+        m_peer->closeQueued();
+}
+
+void McpMemoryTransport::closeQueued()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    // Messages already sent to this end are queued before this call, so they arrive first;
+    // the end stops accepting new ones at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_closed = true;
+            Q_EMIT closed();
+        },
+        Qt::QueuedConnection);
+}
