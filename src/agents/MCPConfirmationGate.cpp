@@ -80,6 +80,8 @@ QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmatio
 {
     // Copies, so that nothing below touches the gate after the first suspension.
     const std::shared_ptr<MCPConfirmer> confirmer = m_confirmer;
+    if (!confirmer->canAnswer())
+        co_return Answer::Unavailable;
     const auto race = std::make_shared<Race>(std::move(confirmation));
     race->startClock(m_timeout);
     listen(confirmer, race);
@@ -87,4 +89,22 @@ QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmatio
     if (answer == Answer::Expired)
         confirmer->dismiss(race->confirmation);
     co_return answer;
+}
+
+std::optional<QString> MCPConfirmationGate::denialSummary(Answer answer, const QString& action)
+{
+    switch (answer) {
+    case Answer::Allowed:
+        return std::nullopt;
+    case Answer::Denied:
+        return QStringLiteral("The user declined to ") + action + QStringLiteral(" in Orvane Deploy.");
+    case Answer::Expired:
+        return QStringLiteral("No answer from the user within 60 seconds: the request to ") + action +
+               QStringLiteral(" was declined.");
+    case Answer::Unavailable:
+        return QStringLiteral("No one can confirm in Orvane Deploy right now (it runs without a "
+                              "window): the request to ") +
+               action + QStringLiteral(" was declined.");
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 // Puts a request to the confirmer and bounds the wait: the user's answer or, once
@@ -17,7 +19,9 @@ public:
     {
         Allowed,
         Denied,
-        Expired
+        Expired,
+        // Nobody can answer: the program runs without a window.
+        Unavailable
     };
 
     explicit MCPConfirmationGate(std::shared_ptr<MCPConfirmer> confirmer,
@@ -28,6 +32,10 @@ public:
     // Safe to await after the gate is gone: the request keeps the confirmer alive until it
     // has answered.
     [[nodiscard]] QCoro::Task<Answer> ask(MCPConfirmation confirmation);
+
+    // What the agent reads when the action was not allowed; none for Allowed. `action` is the
+    // confirmation's action text.
+    [[nodiscard]] static std::optional<QString> denialSummary(Answer answer, const QString& action);
 
 private:
     std::shared_ptr<MCPConfirmer> m_confirmer;

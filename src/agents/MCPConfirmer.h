@@ -20,4 +20,7 @@ public:
     // received, so two identical requests are told apart by address. Nothing happens when the
     // request is no longer shown.
     virtual void dismiss(const MCPConfirmation& request) = 0;
+    // False when nobody could ever answer (the program runs without a window): the gate then
+    // declines at once without asking.
+    [[nodiscard]] virtual bool canAnswer() const { return true; }
 };

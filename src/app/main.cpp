@@ -1,8 +1,12 @@
+#include "agents/HttpToken.h"
 #include "agents/Relay.h"
+#include "app/HeadlessApplication.h"
+#include "core/Paths.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -12,11 +16,19 @@ Runs the local development apps of your projects, and offers them to AI coding a
 Model Context Protocol.
 
 Options:
+  --headless     run without any window, for machines without a display; SIGTERM or SIGINT
+                 quits, stopping the running apps
+  --background   start with no window shown (not available yet: the windows are not built)
+  --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
+                 stored) and exit
   --help         show this help and exit
   --version      show the version and exit
   --mcp-relay    connect an agent client's standard input and output to the running
                  application (the same as starting the program as orvane-mcp)
 )";
+
+constexpr auto noWindows = "the windows of Orvane Deploy are not built yet; use --headless to run "
+                           "without a window (see --help).";
 
 } // namespace
 
@@ -25,16 +37,44 @@ int main(int argc, char* argv[])
     // Decided before anything else: a relay's standard output carries protocol bytes only.
     if (relayRequested(argc, argv))
         runRelay();
+
+    std::string_view mode;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--version") {
             QTextStream(stdout) << "orvane-deploy " << ORVANE_VERSION << '\n';
             return 0;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (argument == "--help") {
             QTextStream(stdout) << usage;
             return 0;
         }
+        if (argument != "--headless" && argument != "--background" && argument != "--http-token") {
+            QTextStream(stderr) << "orvane-deploy: unknown option " << argv[i] << "; see --help\n";
+            return 2;
+        }
+        if (!mode.empty() && mode != argument) {
+            QTextStream(stderr) << "orvane-deploy: " << mode.data() << " and " << argv[i]
+                                << " cannot be combined; see --help\n";
+            return 2;
+        }
+        mode = argument;
     }
-    QTextStream(stderr) << "orvane-deploy: nothing to do yet; see --help\n";
+
+    if (mode == "--http-token") {
+        QCoreApplication application(argc, argv);
+        HttpToken token(&Paths::runtimeFolder);
+        QTextStream(stdout) << token.currentTokenBlocking() << '\n';
+        return 0;
+    }
+    if (mode == "--headless") {
+        QCoreApplication application(argc, argv);
+        return HeadlessApplication::run();
+    }
+    if (mode == "--background") {
+        QTextStream(stderr) << "orvane-deploy: --background is not available: " << noWindows << '\n';
+        return 2;
+    }
+    QTextStream(stderr) << "orvane-deploy: " << noWindows << '\n';
     return 2;
 }

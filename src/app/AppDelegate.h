@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/LauncherBadge.h"
+#include "core/RunningRegistry.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+class AppStore;
+class BrowserCatalog;
+class CrashNotifier;
+class EnvEditorRegistry;
+class MCPConfirmer;
+class OrphanMonitor;
+class PortGuard;
+class PortGuardPrompter;
+class ProcessManager;
+class UnsavedEnvPrompter;
+class WindowRouter;
+
+// Owns the program's long-lived objects and runs its launch and quit sequences. It needs no
+// window: the windowed program hands it the ways to ask the user, the headless one hands it
+// none. Main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At quit, how long the apps are given to stop before what is left is killed.
+    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
+
+    // The ways to ask the user, provided by the windows. None are owned; each must outlive the
+    // delegate. Without a window they stay empty.
+    struct Interaction
+    {
+        // The question about unsaved .env edits at quit; none: there are no editors, go on.
+        UnsavedEnvPrompter* unsavedEnv = nullptr;
+        // The port guard's alerts; none: no port guard (nobody could answer it).
+        PortGuardPrompter* portAlerts = nullptr;
+        // Puts agent actions to the user (the headless program declines them at once).
+        std::shared_ptr<MCPConfirmer> confirmer;
+    };
+
+    explicit AppDelegate(Interaction interaction,
+                         QDBusConnection bus = QDBusConnection::sessionBus(),
+                         QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    [[nodiscard]] AppStore& store() const { return *m_store; }
+    [[nodiscard]] const RunningRegistry& runningRegistry() const { return m_runningRegistry; }
+    [[nodiscard]] ProcessManager& processManager() const { return *m_processManager; }
+    [[nodiscard]] BrowserCatalog& browserCatalog() const { return *m_browserCatalog; }
+    [[nodiscard]] EnvEditorRegistry& envEditors() const { return *m_envEditors; }
+    [[nodiscard]] WindowRouter& router() const { return *m_router; }
+    [[nodiscard]] OrphanMonitor& orphanMonitor() const { return *m_orphanMonitor; }
+    [[nodiscard]] const std::shared_ptr<MCPConfirmer>& confirmer() const
+    {
+        return m_interaction.confirmer;
+    }
+
+    // Created on first use. The port guard exists only when someone can answer its alerts.
+    [[nodiscard]] PortGuard* portGuard();
+    [[nodiscard]] CrashNotifier& crashNotifier();
+
+    // The launch sequence: notifications ready, the launcher badge following the number of
+    // active apps, unexpected exits reported, orphans looked for. Once.
+    void finishLaunching();
+
+    // The quit sequence: the question about unsaved .env edits (false, and everything keeps
+    // running, when the user cancels), then the active apps stopped within stopAllTimeout,
+    // then readyToQuit(). A second request while one is under way answers false.
+    [[nodiscard]] QCoro::Task<bool> requestQuit();
+    [[nodiscard]] bool isQuitting() const { return m_quitting; }
+
+Q_SIGNALS:
+    // Everything is stopped: the event loop may end now.
+    void readyToQuit();
+    // Internal to the quit: stop-all has finished.
+    void appsStoppedForQuit();
+
+private:
+    Interaction m_interaction;
+    QDBusConnection m_bus;
+    LauncherBadge m_badge;
+    RunningRegistry m_runningRegistry;
+    // Children of this object, in the order they are made.
+    AppStore* m_store = nullptr;
+    ProcessManager* m_processManager = nullptr;
+    BrowserCatalog* m_browserCatalog = nullptr;
+    EnvEditorRegistry* m_envEditors = nullptr;
+    WindowRouter* m_router = nullptr;
+    OrphanMonitor* m_orphanMonitor = nullptr;
+    PortGuard* m_portGuard = nullptr;
+    CrashNotifier* m_crashNotifier = nullptr;
+    bool m_launched = false;
+    bool m_quitting = false;
+};

@@ -1,0 +1,63 @@
+#include "app/HeadlessApplication.h"
+
+#include "agents/HeadlessConfirmer.h"
+#include "app/AppDelegate.h"
+#include "app/SignalWatcher.h"
+#include "app/SingleInstance.h"
+#include "app/WindowRouter.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+namespace HeadlessApplication {
+
+int run()
+{
+    // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
+    SignalWatcher stopSignals({SIGTERM, SIGINT});
+    if (!stopSignals.isWatching()) {
+        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM and SIGINT.\n";
+        return 1;
+    }
+
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::Primary:
+        break;
+    case SingleInstance::Outcome::ActivatedOther:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
+                               "it was asked to show its window.\n";
+        return 0;
+    case SingleInstance::Outcome::OtherDidNotAnswer:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
+                               "but does not answer.\n";
+        return 1;
+    case SingleInstance::Outcome::NoBus:
+        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
+                               "another copy.\n";
+        break;
+    }
+
+    AppDelegate::Interaction interaction;
+    interaction.confirmer = std::make_shared<HeadlessConfirmer>();
+    AppDelegate delegate(interaction);
+
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate] {
+        QTextStream(stderr) << "orvane-deploy: asked to show the main window, but this copy runs "
+                               "without a window.\n";
+        delegate.router().show(std::nullopt);
+    });
+    QObject::connect(&stopSignals, &SignalWatcher::received, &delegate,
+                     [&delegate](int) { static_cast<void>(delegate.requestQuit()); });
+    QObject::connect(&delegate, &AppDelegate::readyToQuit, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+
+    delegate.finishLaunching();
+    return QCoreApplication::exec();
+}
+
+} // namespace HeadlessApplication

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+// One running copy of the program per user session: the first takes the program's well-known
+// name on the session bus and serves an Activate method; a later one asks it to show its main
+// window instead of starting again. Without a session bus every copy runs.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "dev.orvane.Deploy.Application")
+
+public:
+    enum class Outcome
+    {
+        // This copy holds the name and answers Activate.
+        Primary,
+        // Another copy holds the name and was asked to show its main window.
+        ActivatedOther,
+        // Another copy holds the name but did not answer the request.
+        OtherDidNotAnswer,
+        // No session bus: nothing to coordinate with.
+        NoBus
+    };
+
+    static constexpr auto objectPath = "/dev/orvane/Deploy";
+    static constexpr auto interfaceName = "dev.orvane.Deploy.Application";
+
+    explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Blocks for at most a few seconds while another copy answers; call it before the event
+    // loop runs.
+    [[nodiscard]] Outcome claim();
+
+public Q_SLOTS:
+    // Called over the bus by a later copy of the program.
+    void Activate();
+
+Q_SIGNALS:
+    void activationRequested();
+
+private:
+    QDBusConnection m_bus;
+    bool m_holdsName = false;
+};
