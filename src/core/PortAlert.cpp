@@ -1,0 +1,71 @@
+#include "core/PortAlert.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString systemErrorText(int errorNumber)
+{
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(errorNumber, buffer, sizeof buffer));
+}
+
+} // namespace
+
+QString PortAlert::ownerText(const PortOwner& owner)
+{
+    return owner.name + QStringLiteral(" (PID ") + QString::number(owner.pid) + u')';
+}
+
+PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
+{
+    return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
+                + ownerText(owner),
+            appName + QStringLiteral(" non potrà mettersi in ascolto su quella porta finché resta occupata."),
+            {QStringLiteral("Arresta quel processo"), QStringLiteral("Avvia comunque"),
+             QStringLiteral("Annulla")}};
+}
+
+PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
+{
+    return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
+                + holderName,
+            holderName + QStringLiteral(" è stata avviata da Orvane Deploy (") + ownerText(owner)
+                + QStringLiteral(")."),
+            {QStringLiteral("Arresta ") + holderName, QStringLiteral("Avvia comunque"),
+             QStringLiteral("Annulla")}};
+}
+
+PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
+{
+    return {QStringLiteral("Impossibile arrestare ") + ownerText(owner),
+            errorNumber == EPERM
+                ? QStringLiteral("Non hai i permessi per arrestare questo processo: appartiene al "
+                                 "sistema o a un altro utente.")
+                : systemErrorText(errorNumber),
+            {QStringLiteral("OK")}};
+}
+
+PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
+{
+    return {ownerText(owner) + QStringLiteral(" non si è chiuso"),
+            QStringLiteral("Dopo 3 secondi la porta ") + QString::number(port)
+                + QStringLiteral(" è ancora occupata. Puoi forzarne l'arresto: il processo non potrà "
+                                 "salvare nulla."),
+            {QStringLiteral("Forza l'arresto"), QStringLiteral("Annulla")}};
+}
+
+PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
+{
+    return {QStringLiteral("Impossibile forzare l'arresto di ") + ownerText(owner),
+            systemErrorText(errorNumber), {QStringLiteral("OK")}};
+}
+
+PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
+{
+    return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è ancora occupata"),
+            QStringLiteral("Puoi avviare ") + appName
+                + QStringLiteral(" lo stesso, ma probabilmente non riuscirà a usare la porta."),
+            {QStringLiteral("Avvia comunque"), QStringLiteral("Annulla")}};
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/AppEntry.h"
+#include "core/PortGuardPrompter.h"
+#include "core/ProcessManager.h"
+
+#include "ChildGroup.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Answers the port guard's alerts from a script given in advance and records every alert, with
+// the moment it was asked.
+class ScriptedPrompter final : public PortGuardPrompter
+{
+public:
+    explicit ScriptedPrompter(QList<int> answers = {});
+
+    QCoro::Task<int> ask(PortAlert alert) override;
+
+    [[nodiscard]] const QList<PortAlert>& alerts() const { return m_alerts; }
+    // Milliseconds from the prompter's creation to each alert.
+    [[nodiscard]] const QList<qint64>& askedAt() const { return m_askedAt; }
+    // Runs before an alert is answered, as the user might act while it is on screen.
+    void setBeforeAnswer(std::function<void(const PortAlert&)> action) { m_beforeAnswer = std::move(action); }
+
+private:
+    QList<int> m_answers;
+    QList<PortAlert> m_alerts;
+    QList<qint64> m_askedAt;
+    QElapsedTimer m_clock;
+    std::function<void(const PortAlert&)> m_beforeAnswer;
+};
+
+// The way the holders below listen and behave.
+struct HolderOptions
+{
+    bool ipv6 = false;
+    bool ignoresTerm = false;
+    // Drops to the user nobody (65534) before listening.
+    bool asNobody = false;
+    // A forked second process keeps the same listening socket.
+    bool withSharer = false;
+};
+
+// The shell command that makes a python process named name listen on a loopback port chosen by
+// the kernel and write that port, followed by a newline, into portFile. The script goes into
+// folder.
+[[nodiscard]] QString holderCommand(const QString& folder, const QString& name, const QString& portFile,
+                                    const HolderOptions& options = {});
+
+// Waits for the port a holder wrote into portFile; 0 when none came.
+[[nodiscard]] quint16 readPort(const QString& portFile);
+
+// A python process, alone in its own group, listening on a loopback port.
+class PortHolder
+{
+public:
+    PortHolder(const QString& folder, const QString& name, const HolderOptions& options = {});
+
+    [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] pid_t pid() const { return m_group->pid(); }
+    [[nodiscard]] const ChildGroup& group() const { return *m_group; }
+
+private:
+    std::unique_ptr<ChildGroup> m_group;
+    quint16 m_port = 0;
+};
+
+// An entry for a long-running app in folder whose URL is the given text.
+[[nodiscard]] AppEntry appWithURL(const QString& id, const QString& folder, const QString& url);
+
+// Stops every app of the manager, once it has said "ready", and waits until all of them are gone.
+void stopEverything(ProcessManager& manager);
