@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 #include <algorithm>
 #include <vector>
 
@@ -42,7 +41,8 @@ int main(int argc, char** argv)
 
     const QString folder = root.path() + QStringLiteral("/app");
     writeFile(folder + QStringLiteral("/.env"),
-              "API_TOKEN=tok-123456\nDB_PASSWORD=hunter2hunter2\nSECRET_KEY=s3cr3t-k3y-value\nPORT=3000\n");
+              "API_TOKEN=tok-123456\nDB_PASSWORD=hunter2hunter2\nSECRET_KEY=s3cr3t-k3y-value\nPORT="
+              "3000\n");
     // One app whose output uses the sensitive values, started for real and run to its end.
     const QString command = QStringLiteral(
         "i=0; while [ $i -lt 250 ]; do echo \"request $i token=tok-123456 db=hunter2hunter2 "
@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         while (answered == before)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
-    exchange(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    exchange(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
 
     const QByteArray request =
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_logs","arguments":{"app":"api","lines":200}}})";
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "agent calls per second: " << qRound(calls / seconds) << " calls/s\n";
     out << "median call latency: " << QString::number(latencies[calls / 2], 'f', 3) << " ms\n";
-    out << "99th percentile call latency: "
-        << QString::number(latencies[calls * 99 / 100], 'f', 3) << " ms\n";
+    out << "99th percentile call latency: " << QString::number(latencies[calls * 99 / 100], 'f', 3)
+        << " ms\n";
     return 0;
 }

@@ -14,8 +14,7 @@ public:
     MCPArguments() = default;
     explicit MCPArguments(QJsonObject values)
         : m_values(std::move(values))
-    {
-    }
+    {}
 
     [[nodiscard]] const QJsonObject& values() const { return m_values; }
 

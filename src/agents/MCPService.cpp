@@ -50,7 +50,8 @@ MCPService::MCPService(Dependencies dependencies, QObject* parent)
     m_activity->load();
     if (!m_listenerSearch)
         m_listenerSearch = &PortGuard::findListeners;
-    m_tools = ReadTools::tools(this) + ActionTools::controlTools(this) + ActionTools::editTools(this);
+    m_tools =
+        ReadTools::tools(this) + ActionTools::controlTools(this) + ActionTools::editTools(this);
 }
 
 MCPService::~MCPService()
@@ -98,7 +99,8 @@ std::expected<void, McpStartError> MCPService::serve(McpTransport* transport)
         session->deleteLater();
         return started;
     }
-    connect(session, &McpServerSession::finished, this, [this, session] { removeSession(session); });
+    connect(session, &McpServerSession::finished, this,
+            [this, session] { removeSession(session); });
     m_sessions.append(session);
     updateActiveSessionCount();
     return {};

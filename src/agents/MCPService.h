@@ -104,7 +104,8 @@ public:
     // name matches ignoring case. The error quotes the value as given.
     [[nodiscard]] std::expected<AppEntry, MCPToolError> findApp(const QString& value) const;
     // The "app" argument read and looked up.
-    [[nodiscard]] std::expected<AppEntry, MCPToolError> appArgument(const MCPArguments& arguments) const;
+    [[nodiscard]] std::expected<AppEntry, MCPToolError>
+    appArgument(const MCPArguments& arguments) const;
     // The file named by the "file" argument inside the app's folder, else the app's first
     // editable .env file.
     [[nodiscard]] static std::expected<EditableEnvFile, MCPToolError>

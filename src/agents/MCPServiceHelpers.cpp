@@ -1,7 +1,6 @@
 // The lookups and descriptions that every agent tool shares.
 
 #include "agents/MCPService.h"
-
 #include "agents/MCPText.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
@@ -43,12 +42,13 @@ MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& fi
     const QList<EditableEnvFile> files = editableEnvFiles(app);
     if (!file) {
         if (files.isEmpty())
-            return std::unexpected(
-                MCPToolError::invalidArgument(argument, QStringLiteral("the app has no .env file")));
+            return std::unexpected(MCPToolError::invalidArgument(
+                argument, QStringLiteral("the app has no .env file")));
         return files.first();
     }
     // Agents may name any file inside the app's folder, never one outside it.
-    if (file->startsWith(QLatin1Char('/')) || file->split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    if (file->startsWith(QLatin1Char('/')) ||
+        file->split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::unexpected(MCPToolError::invalidArgument(
             argument, QStringLiteral("use a path relative to the app folder, without '..'")));
     for (const EditableEnvFile& candidate : files) {
@@ -114,7 +114,8 @@ QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
     const QList<PortOwner> owners = co_await search(*info.port);
     if (!self)
         co_return info;
-    if (const auto conflict = PortGuard::conflict(owners, m_processManager->runningGroups(), app.id))
+    if (const auto conflict =
+            PortGuard::conflict(owners, m_processManager->runningGroups(), app.id))
         info.portInUseBy = conflict->owner.name + QStringLiteral(" (PID ") +
                            QString::number(conflict->owner.pid) + QLatin1Char(')');
     co_return info;

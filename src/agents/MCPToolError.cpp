@@ -4,8 +4,7 @@ MCPToolError::MCPToolError(Kind kind, QString subject, QString reason)
     : m_kind(kind)
     , m_subject(std::move(subject))
     , m_reason(std::move(reason))
-{
-}
+{}
 
 MCPToolError MCPToolError::missingArgument(const QString& name)
 {
@@ -46,7 +45,8 @@ QString MCPToolError::description() const
         return QStringLiteral("Unknown tool '") + m_subject + QStringLiteral("'.");
     case Kind::NotPermitted:
         return QStringLiteral("The tool '") + m_subject +
-               QStringLiteral("' is not allowed in Orvane Deploy \u203a Settings \u203a AI agents.");
+               QStringLiteral(
+                   "' is not allowed in Orvane Deploy \u203a Settings \u203a AI agents.");
     }
     return {};
 }

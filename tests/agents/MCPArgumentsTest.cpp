@@ -1,4 +1,5 @@
 #include "agents/MCPArguments.h"
+
 #include "agents/MCPText.h"
 #include "agents/MCPToolError.h"
 
@@ -53,8 +54,8 @@ TEST(MCPArgumentsTest, IntegerReadsNumbersAndDecimalStrings)
 TEST(MCPArgumentsTest, IntegerTreatsNonFiniteNumbersAsAbsent)
 {
     // JSON text cannot carry them, but a value built in memory can.
-    const MCPArguments arguments(QJsonObject{{QStringLiteral("inf"), qInf()},
-                                             {QStringLiteral("nan"), qQNaN()}});
+    const MCPArguments arguments(
+        QJsonObject{{QStringLiteral("inf"), qInf()}, {QStringLiteral("nan"), qQNaN()}});
     EXPECT_EQ(arguments.integer(QStringLiteral("inf")), std::nullopt);
     EXPECT_EQ(arguments.integer(QStringLiteral("nan")), std::nullopt);
 }
@@ -93,10 +94,12 @@ TEST(MCPArgumentsTest, ErrorDescriptionsAreTheAgentsSentences)
 {
     EXPECT_EQ(MCPToolError::missingArgument(QStringLiteral("app")).description(),
               QStringLiteral("Missing required argument 'app'."));
-    EXPECT_EQ(MCPToolError::invalidArgument(QStringLiteral("file"), QStringLiteral("why")).description(),
-              QStringLiteral("Invalid argument 'file': why"));
-    EXPECT_EQ(MCPToolError::appNotFound(QStringLiteral(" x ")).description(),
-              QStringLiteral("No app with id or name ' x '. Use list_apps to see the registered apps."));
+    EXPECT_EQ(
+        MCPToolError::invalidArgument(QStringLiteral("file"), QStringLiteral("why")).description(),
+        QStringLiteral("Invalid argument 'file': why"));
+    EXPECT_EQ(
+        MCPToolError::appNotFound(QStringLiteral(" x ")).description(),
+        QStringLiteral("No app with id or name ' x '. Use list_apps to see the registered apps."));
     EXPECT_EQ(MCPToolError::unknownTool(QStringLiteral("t")).description(),
               QStringLiteral("Unknown tool 't'."));
     EXPECT_EQ(MCPToolError::notPermitted(QStringLiteral("start_app")).description(),
@@ -106,7 +109,9 @@ TEST(MCPArgumentsTest, ErrorDescriptionsAreTheAgentsSentences)
 
 TEST(MCPArgumentsTest, MaskingReplacesLongerValuesWhole)
 {
-    EXPECT_EQ(MCPText::mask, QString::fromUtf8("\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2"));
+    EXPECT_EQ(MCPText::mask,
+              QString::fromUtf8(
+                  "\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2"));
     EXPECT_EQ(MCPText::maskText(QStringLiteral("k=abc123456 t=abc12"),
                                 {QStringLiteral("abc123456"), QStringLiteral("abc12")}),
               QStringLiteral("k=") + MCPText::mask + QStringLiteral(" t=") + MCPText::mask);

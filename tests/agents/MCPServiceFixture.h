@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -73,10 +72,9 @@ protected:
         QJsonArray array;
         for (const AppEntry& entry : apps)
             array.append(entry.toJson());
-        writeFile(Paths::appsFile(),
-                  QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
-                                            {QStringLiteral("apps"), array}})
-                      .toJson());
+        writeFile(Paths::appsFile(), QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
+                                                               {QStringLiteral("apps"), array}})
+                                         .toJson());
         ASSERT_TRUE(store.load());
         ASSERT_EQ(store.apps().size(), apps.size());
     }
@@ -154,10 +152,9 @@ protected:
                                       const std::optional<QJsonObject>& structured = {},
                                       bool error = false)
     {
-        QJsonObject result{
-            {QStringLiteral("content"),
-             QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                    {QStringLiteral("text"), text}}}}};
+        QJsonObject result{{QStringLiteral("content"),
+                            QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                   {QStringLiteral("text"), text}}}}};
         if (structured)
             result.insert(QStringLiteral("structuredContent"), *structured);
         if (error)
@@ -172,6 +169,6 @@ protected:
 };
 
 // Compares two JSON objects and prints both when they differ.
-#define EXPECT_JSON_EQ(actual, expected)                                                          \
+#define EXPECT_JSON_EQ(actual, expected)                                                           \
     EXPECT_EQ(MCPServiceFixture::compact(actual).toStdString(),                                    \
               MCPServiceFixture::compact(expected).toStdString())

@@ -10,7 +10,8 @@ const QString disabledText = QStringLiteral(
 
 QJsonObject client(const QString& name, std::optional<QString> title = std::nullopt)
 {
-    QJsonObject info{{QStringLiteral("name"), name}, {QStringLiteral("version"), QStringLiteral("1")}};
+    QJsonObject info{{QStringLiteral("name"), name},
+                     {QStringLiteral("version"), QStringLiteral("1")}};
     if (title)
         info.insert(QStringLiteral("title"), *title);
     return info;
@@ -19,8 +20,10 @@ QJsonObject client(const QString& name, std::optional<QString> title = std::null
 QStringList toolNames(const QJsonObject& response)
 {
     QStringList names;
-    const QJsonArray tools =
-        response.value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray();
+    const QJsonArray tools = response.value(QStringLiteral("result"))
+                                 .toObject()
+                                 .value(QStringLiteral("tools"))
+                                 .toArray();
     for (const QJsonValue tool : tools)
         names.append(tool.toObject().value(QStringLiteral("name")).toString());
     return names;
@@ -59,9 +62,9 @@ TEST_F(MCPServiceSessionTest, DisabledAgentsFailInitializeListNothingAndRefuseCa
     McpTestClient& late = connect(std::nullopt);
     const auto refused = initialize(late, client(QStringLiteral("cursor")));
     ASSERT_TRUE(refused);
-    EXPECT_JSON_EQ(refused->value(QStringLiteral("error")).toObject(),
-                   (QJsonObject{{QStringLiteral("code"), -32603},
-                                {QStringLiteral("message"), disabledText}}));
+    EXPECT_JSON_EQ(
+        refused->value(QStringLiteral("error")).toObject(),
+        (QJsonObject{{QStringLiteral("code"), -32603}, {QStringLiteral("message"), disabledText}}));
 
     const auto list = open.request(nextRequestID++, QStringLiteral("tools/list"), QJsonObject());
     ASSERT_TRUE(list);
@@ -81,32 +84,51 @@ TEST_F(MCPServiceSessionTest, ToolsListOffersTheReadToolsAsReadOnlyAndFollowsThe
               (QStringList{QStringLiteral("list_apps"), QStringLiteral("get_app"),
                            QStringLiteral("get_logs"), QStringLiteral("detect_project"),
                            QStringLiteral("list_env_files"), QStringLiteral("read_env")}));
-    for (const QJsonValue tool :
-         list->value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray()) {
+    for (const QJsonValue tool : list->value(QStringLiteral("result"))
+                                     .toObject()
+                                     .value(QStringLiteral("tools"))
+                                     .toArray()) {
         EXPECT_JSON_EQ(tool.toObject().value(QStringLiteral("annotations")).toObject(),
                        (QJsonObject{{QStringLiteral("readOnlyHint"), true}}));
     }
 
+    const QJsonArray listed =
+        list->value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray();
+    const QJsonObject appProperty{{QStringLiteral("type"), QStringLiteral("string")},
+                                  {QStringLiteral("description"),
+                                   QStringLiteral("App id or exact name (case-insensitive).")}};
+    EXPECT_JSON_EQ(
+        listed.at(2).toObject(),
+        (QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("get_logs")},
+            {QStringLiteral("description"),
+             QStringLiteral("Last lines of an app's output since it was started from Orvane Deploy "
+                            "(stdout, stderr and Orvane Deploy messages). Sensitive .env values "
+                            "are masked.")},
+            {QStringLiteral("inputSchema"),
+             QJsonObject{
+                 {QStringLiteral("type"), QStringLiteral("object")},
+                 {QStringLiteral("properties"),
+                  QJsonObject{{QStringLiteral("app"), appProperty},
+                              {QStringLiteral("lines"),
+                               QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")},
+                                           {QStringLiteral("description"),
+                                            QStringLiteral("Number of lines, default 200, "
+                                                           "maximum 2000.")}}}}},
+                 {QStringLiteral("required"), QJsonArray{QStringLiteral("app")}}}},
+            {QStringLiteral("annotations"), QJsonObject{{QStringLiteral("readOnlyHint"), true}}}}));
+    // A tool without arguments: empty properties and no "required".
+    EXPECT_JSON_EQ(listed.at(0).toObject().value(QStringLiteral("inputSchema")).toObject(),
+                   (QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
+                                {QStringLiteral("properties"), QJsonObject()}}));
+
     // Every group switched on changes nothing the catalogue does not hold.
     ASSERT_TRUE(settings.setAllowEditEnv(true));
     ASSERT_TRUE(settings.setAllowControl(true));
-    const auto again = session.request(nextRequestID++, QStringLiteral("tools/list"), QJsonObject());
+    const auto again =
+        session.request(nextRequestID++, QStringLiteral("tools/list"), QJsonObject());
     ASSERT_TRUE(again);
     EXPECT_EQ(toolNames(*again), toolNames(*list));
-}
-
-TEST_F(MCPServiceSessionTest, ListedToolsFollowTheirGroupsPermission)
-{
-    makeService();
-    // Tools of every group, as the catalogue will hold them, filtered by the settings.
-    QList<MCPTool> tools = service->tools();
-    ASSERT_EQ(tools.size(), 6);
-    for (const MCPTool& tool : tools)
-        EXPECT_EQ(tool.group, MCPToolGroup::Read);
-    EXPECT_TRUE(settings.isAllowed(MCPToolGroup::Read));
-    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::EditEnv));
-    ASSERT_TRUE(settings.setAllowEditEnv(true));
-    EXPECT_TRUE(settings.isAllowed(MCPToolGroup::EditEnv));
 }
 
 TEST_F(MCPServiceSessionTest, RefusedAndUnknownToolsAreErrorResultsAndRecorded)
@@ -120,11 +142,17 @@ TEST_F(MCPServiceSessionTest, RefusedAndUnknownToolsAreErrorResultsAndRecorded)
         std::optional<QString> app;
     };
     const QList<Case> cases{
-        {QStringLiteral("start_app"), {{QStringLiteral("app"), QStringLiteral("web")}},
-         QStringLiteral("Unknown tool 'start_app'."), QStringLiteral("web")},
-        {QStringLiteral("deploy"), {{QStringLiteral("name"), QStringLiteral("site")}},
-         QStringLiteral("Unknown tool 'deploy'."), QStringLiteral("site")},
-        {QStringLiteral("LIST_APPS"), {{QStringLiteral("app"), 3}}, QStringLiteral("Unknown tool 'LIST_APPS'."),
+        {QStringLiteral("start_app"),
+         {{QStringLiteral("app"), QStringLiteral("web")}},
+         QStringLiteral("Unknown tool 'start_app'."),
+         QStringLiteral("web")},
+        {QStringLiteral("deploy"),
+         {{QStringLiteral("name"), QStringLiteral("site")}},
+         QStringLiteral("Unknown tool 'deploy'."),
+         QStringLiteral("site")},
+        {QStringLiteral("LIST_APPS"),
+         {{QStringLiteral("app"), 3}},
+         QStringLiteral("Unknown tool 'LIST_APPS'."),
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -144,11 +172,12 @@ TEST_F(MCPServiceSessionTest, ClientNameComesFromTitleElseNameElseTheDefault)
 {
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")))});
     makeService();
-    McpTestClient& titled = connect(client(QStringLiteral("claude-code"), QStringLiteral("Claude Code")));
+    McpTestClient& titled =
+        connect(client(QStringLiteral("claude-code"), QStringLiteral("Claude Code")));
     McpTestClient& named = connect(client(QStringLiteral("cursor")));
     callResponse(QStringLiteral("list_apps"), {}, &titled);
-    callResponse(QStringLiteral("get_app"), QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}},
-                 &named);
+    callResponse(QStringLiteral("get_app"),
+                 QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}}, &named);
     const QList<MCPActivityLog::Entry>& entries = service->activity()->entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(0).client, QStringLiteral("Claude Code"));
@@ -171,7 +200,8 @@ TEST_F(MCPServiceSessionTest, LongErrorsReachTheAgentWholeAndTheLogCut)
     const QString longName = QString(1000, QLatin1Char('x'));
     const QString expected = QStringLiteral("No app with id or name '") + longName +
                              QStringLiteral("'. Use list_apps to see the registered apps.");
-    const QJsonObject result = call(QStringLiteral("get_app"), QJsonObject{{QStringLiteral("app"), longName}});
+    const QJsonObject result =
+        call(QStringLiteral("get_app"), QJsonObject{{QStringLiteral("app"), longName}});
     EXPECT_JSON_EQ(result, expectedResult(expected, {}, true));
     const MCPActivityLog::Entry entry = service->activity()->entries().last();
     EXPECT_EQ(entry.message, expected.left(300));

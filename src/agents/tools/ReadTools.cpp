@@ -50,7 +50,9 @@ QList<MCPTool> ReadTools::tools(MCPService* service)
          QStringLiteral("The .env files of an app: the configured ones, or those found in its "
                         "folder."),
          MCPToolGroup::Read, MCPTool::schemaOf({app}, appRequired),
-         [guard](MCPArguments arguments, MCPCallContext) { return listEnvFiles(guard, arguments); }},
+         [guard](MCPArguments arguments, MCPCallContext) {
+             return listEnvFiles(guard, arguments);
+         }},
         {QStringLiteral("read_env"),
          QStringLiteral("Variables of an app's .env file. Values of sensitive keys (SECRET, "
                         "TOKEN, PASSWORD, KEY, PRIVATE, CREDENTIAL) are masked unless the user "

@@ -17,10 +17,13 @@ public:
 
 private:
     static QCoro::Task<MCPTool::Result> listApps(QPointer<MCPService> service);
-    static QCoro::Task<MCPTool::Result> getApp(QPointer<MCPService> service, MCPArguments arguments);
-    static QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPService> service, MCPArguments arguments);
+    static QCoro::Task<MCPTool::Result> getApp(QPointer<MCPService> service,
+                                               MCPArguments arguments);
+    static QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPService> service,
+                                                MCPArguments arguments);
     static QCoro::Task<MCPTool::Result> detectProject(MCPArguments arguments);
     static QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPService> service,
                                                      MCPArguments arguments);
-    static QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPService> service, MCPArguments arguments);
+    static QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPService> service,
+                                                MCPArguments arguments);
 };

@@ -1,10 +1,9 @@
 // list_apps, get_app and get_logs. A handler is only ever started by the service, so the guard
 // is valid when it starts; it is checked again after every wait.
 
-#include "agents/tools/ReadTools.h"
-
 #include "agents/MCPService.h"
 #include "agents/MCPText.h"
+#include "agents/tools/ReadTools.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
 
@@ -44,10 +43,10 @@ QCoro::Task<MCPTool::Result> ReadTools::listApps(QPointer<MCPService> service)
         lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id +
                      QStringLiteral("]: ") + info.status + middleDot + app.command);
     }
-    const QString summary =
-        apps.isEmpty() ? QStringLiteral("No apps registered.")
-                       : QString::number(apps.size()) + QStringLiteral(" apps:\n") +
-                             lines.join(QLatin1Char('\n'));
+    const QString summary = apps.isEmpty()
+                                ? QStringLiteral("No apps registered.")
+                                : QString::number(apps.size()) + QStringLiteral(" apps:\n") +
+                                      lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("apps"), records}}};
 }
 
@@ -72,13 +71,15 @@ QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCP
     co_return MCPToolOutput{summary, info.toJson()};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service,
+                                                MCPArguments arguments)
 {
     const auto app = service->appArgument(arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
-    const qint64 wanted = std::clamp(arguments.integer(QStringLiteral("lines")).value_or(defaultLogLines),
-                                     qint64(1), maximumLogLines);
+    const qint64 wanted =
+        std::clamp(arguments.integer(QStringLiteral("lines")).value_or(defaultLogLines), qint64(1),
+                   maximumLogLines);
 
     const QList<LogLine>& log = service->processManager()->process(app->id)->lines();
     const QStringList sensitive = service->sensitiveValues(*app);
@@ -95,6 +96,6 @@ QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service, MC
                               QStringLiteral(": it has not been started from Orvane Deploy since "
                                              "the app opened.")
                         : lines.join(QLatin1Char('\n'));
-    co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("app"), app->id},
-                                                 {QStringLiteral("lines"), data}}};
+    co_return MCPToolOutput{
+        summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}}};
 }

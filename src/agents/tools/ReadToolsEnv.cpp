@@ -1,10 +1,9 @@
 // detect_project, list_env_files and read_env.
 
-#include "agents/tools/ReadTools.h"
-
 #include "agents/MCPEnvVariable.h"
 #include "agents/MCPService.h"
 #include "agents/MCPText.h"
+#include "agents/tools/ReadTools.h"
 #include "core/Paths.h"
 #include "env/EnvDiscovery.h"
 #include "env/EnvStore.h"
@@ -20,12 +19,14 @@ QCoro::Task<MCPTool::Result> ReadTools::detectProject(MCPArguments arguments)
 {
     const std::optional<QString> given = arguments.string(QStringLiteral("folder"));
     if (!given)
-        co_return std::unexpected(MCPToolError::missingArgument(QStringLiteral("folder")).description());
+        co_return std::unexpected(
+            MCPToolError::missingArgument(QStringLiteral("folder")).description());
     const QString folder = Paths::expandTilde(*given);
     if (!QFileInfo(folder).isDir())
-        co_return std::unexpected(MCPToolError::invalidArgument(QStringLiteral("folder"),
-                                                                QStringLiteral("the folder does not exist"))
-                                      .description());
+        co_return std::unexpected(
+            MCPToolError::invalidArgument(QStringLiteral("folder"),
+                                          QStringLiteral("the folder does not exist"))
+                .description());
 
     const ProjectDetection detection = ProjectDetector::detect(folder);
     QJsonArray proposals;
@@ -38,8 +39,8 @@ QCoro::Task<MCPTool::Result> ReadTools::detectProject(MCPArguments arguments)
         if (command.note)
             proposal.insert(QStringLiteral("note"), *command.note);
         proposals.append(proposal);
-        lines.append(QStringLiteral("- ") + command.command + QStringLiteral(" (") + command.source +
-                     QStringLiteral(", ") + reliability + QLatin1Char(')'));
+        lines.append(QStringLiteral("- ") + command.command + QStringLiteral(" (") +
+                     command.source + QStringLiteral(", ") + reliability + QLatin1Char(')'));
     }
     QJsonObject data{{QStringLiteral("name"), detection.name},
                      {QStringLiteral("commands"), proposals}};
@@ -70,7 +71,8 @@ QCoro::Task<MCPTool::Result> ReadTools::listEnvFiles(QPointer<MCPService> servic
                             QJsonObject{{QStringLiteral("files"), files}}};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
+                                                MCPArguments arguments)
 {
     const auto app = service->appArgument(arguments);
     if (!app)

@@ -24,8 +24,8 @@ TEST_F(ReadToolsAppsTest, ListAppsDescribesEveryAppInRegistryOrder)
 {
     const QString webFolder = folder(QStringLiteral("web"));
     writeFile(webFolder + QStringLiteral("/.env"), "PORT=5173\n");
-    setApps({app(QStringLiteral("web"), QStringLiteral("Web"), webFolder, QStringLiteral("npm run dev"),
-                 QStringLiteral("http://localhost:${PORT}")),
+    setApps({app(QStringLiteral("web"), QStringLiteral("Web"), webFolder,
+                 QStringLiteral("npm run dev"), QStringLiteral("http://localhost:${PORT}")),
              app(QStringLiteral("api"), QStringLiteral("API"), folder(QStringLiteral("api")),
                  QStringLiteral("make run"))});
     const QJsonObject web{{QStringLiteral("id"), QStringLiteral("web")},
@@ -40,10 +40,11 @@ TEST_F(ReadToolsAppsTest, ListAppsDescribesEveryAppInRegistryOrder)
                           {QStringLiteral("folder"), folder(QStringLiteral("api"))},
                           {QStringLiteral("command"), QStringLiteral("make run")},
                           {QStringLiteral("status"), QStringLiteral("stopped")}};
-    EXPECT_JSON_EQ(call(QStringLiteral("list_apps")),
-                   expectedResult(QStringLiteral("2 apps:\n- Web [web]: stopped \u00b7 npm run dev\n"
-                                                 "- API [api]: stopped \u00b7 make run"),
-                                  QJsonObject{{QStringLiteral("apps"), QJsonArray{web, api}}}));
+    EXPECT_JSON_EQ(
+        call(QStringLiteral("list_apps")),
+        expectedResult(QStringLiteral("2 apps:\n- Web [web]: stopped \u00b7 npm run dev\n"
+                                      "- API [api]: stopped \u00b7 make run"),
+                       QJsonObject{{QStringLiteral("apps"), QJsonArray{web, api}}}));
 }
 
 TEST_F(ReadToolsAppsTest, ListAppsCountsOneAppAndNone)
@@ -68,7 +69,8 @@ TEST_F(ReadToolsAppsTest, StatusTextsFollowTheProcessRecord)
     makeService();
     processes.start(store.apps().first());
     AppProcess* record = processes.process(QStringLiteral("job"));
-    ASSERT_TRUE(waitUntil([&] { return record->status() == AppProcess::Status::failed(3); }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return record->status() == AppProcess::Status::failed(3); }, 15000));
     EXPECT_EQ(text(call(QStringLiteral("list_apps"))),
               QStringLiteral("1 apps:\n- Job [job]: failed (exit code 3) \u00b7 exit 3"));
 }
@@ -83,21 +85,30 @@ TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIdsAndIgnoresCaseOfNames)
     };
     const QString f = folder(QStringLiteral("any"));
     const QList<Case> cases{
-        {{app(QStringLiteral("web"), QStringLiteral("My App"), f)}, QStringLiteral("  my app\t"),
+        {{app(QStringLiteral("web"), QStringLiteral("My App"), f)},
+         QStringLiteral("  my app\t"),
          QStringLiteral("web")},
         {{app(QStringLiteral("x"), QStringLiteral("My App"), f),
           app(QStringLiteral("my app"), QStringLiteral("Other"), f)},
-         QStringLiteral("  my app  "), QStringLiteral("my app")},
+         QStringLiteral("  my app  "),
+         QStringLiteral("my app")},
         {{app(QStringLiteral("api"), QStringLiteral("web"), f),
           app(QStringLiteral("web"), QStringLiteral("Frontend"), f)},
-         QStringLiteral("web"), QStringLiteral("web")},
+         QStringLiteral("web"),
+         QStringLiteral("web")},
         {{app(QStringLiteral("a"), QStringLiteral("Site"), f),
           app(QStringLiteral("b"), QStringLiteral("SITE"), f)},
-         QStringLiteral("site"), QStringLiteral("a")},
-        {{app(QStringLiteral("Web"), QStringLiteral("Web"), f)}, QStringLiteral("web"),
+         QStringLiteral("site"),
+         QStringLiteral("a")},
+        {{app(QStringLiteral("Web"), QStringLiteral("Web"), f)},
+         QStringLiteral("web"),
          QStringLiteral("Web")},
-        {{app(QStringLiteral("web"), QStringLiteral("Web"), f)}, QStringLiteral("\nweb"), std::nullopt},
-        {{app(QStringLiteral("web"), QStringLiteral("Web"), f)}, QStringLiteral("ghost"), std::nullopt},
+        {{app(QStringLiteral("web"), QStringLiteral("Web"), f)},
+         QStringLiteral("\nweb"),
+         std::nullopt},
+        {{app(QStringLiteral("web"), QStringLiteral("Web"), f)},
+         QStringLiteral("ghost"),
+         std::nullopt},
     };
     makeService();
     for (const Case& c : cases) {
@@ -123,8 +134,9 @@ TEST_F(ReadToolsAppsTest, AppArgumentOfTheWrongTypeIsMissing)
     for (const QJsonValue& value : {QJsonValue(3), QJsonValue(true), QJsonValue(QString()),
                                     QJsonValue(QJsonArray{QStringLiteral("web")})}) {
         for (const char* tool : {"get_app", "get_logs", "list_env_files", "read_env"}) {
-            EXPECT_JSON_EQ(call(QString::fromLatin1(tool), QJsonObject{{QStringLiteral("app"), value}}),
-                           expectedResult(QStringLiteral("Missing required argument 'app'."), {}, true));
+            EXPECT_JSON_EQ(
+                call(QString::fromLatin1(tool), QJsonObject{{QStringLiteral("app"), value}}),
+                expectedResult(QStringLiteral("Missing required argument 'app'."), {}, true));
         }
     }
     EXPECT_JSON_EQ(call(QStringLiteral("get_app")),
@@ -173,32 +185,37 @@ TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
     });
     const QString path = folder(QStringLiteral("web"));
     writeFile(path + QStringLiteral("/.env.local"), "HOST=localhost\n");
-    AppEntry free = app(QStringLiteral("free"), QStringLiteral("Free"), path, QStringLiteral("serve"),
-                        QStringLiteral("http://${HOST}:4000"));
+    AppEntry free = app(QStringLiteral("free"), QStringLiteral("Free"), path,
+                        QStringLiteral("serve"), QStringLiteral("http://${HOST}:4000"));
     free.envFiles = {QStringLiteral(".env.local"), QStringLiteral("config/.env")};
-    const AppEntry unresolved = app(QStringLiteral("web"), QStringLiteral("Web"), path,
-                                    QStringLiteral("serve"), QStringLiteral("http://localhost:${PORT}"));
+    const AppEntry unresolved =
+        app(QStringLiteral("web"), QStringLiteral("Web"), path, QStringLiteral("serve"),
+            QStringLiteral("http://localhost:${PORT}"));
     setApps({free, unresolved});
 
-    const QJsonObject freeResult = call(QStringLiteral("get_app"), appArgument(QStringLiteral("free")));
+    const QJsonObject freeResult =
+        call(QStringLiteral("get_app"), appArgument(QStringLiteral("free")));
     EXPECT_EQ(text(freeResult), QStringLiteral("Free [free] is stopped. Command: serve. Folder: ") +
                                     path + QStringLiteral(". URL: http://localhost:4000."));
     EXPECT_EQ(data(freeResult).value(QStringLiteral("port")).toInt(), 4000);
     EXPECT_FALSE(data(freeResult).contains(QStringLiteral("portInUseBy")));
     EXPECT_EQ(data(freeResult).value(QStringLiteral("envFiles")).toArray(),
-              (QJsonArray{QStringLiteral(".env.local"), QStringLiteral("config/.env (not created yet)")}));
+              (QJsonArray{QStringLiteral(".env.local"),
+                          QStringLiteral("config/.env (not created yet)")}));
     EXPECT_EQ(searches, 1);
 
-    EXPECT_JSON_EQ(call(QStringLiteral("get_app"), appArgument(QStringLiteral("web"))),
-                   expectedResult(QStringLiteral("Web [web] is stopped. Command: serve. Folder: ") +
-                                      path + QLatin1Char('.'),
-                                  QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
-                                              {QStringLiteral("name"), QStringLiteral("Web")},
-                                              {QStringLiteral("folder"), path},
-                                              {QStringLiteral("command"), QStringLiteral("serve")},
-                                              {QStringLiteral("url"), QStringLiteral("http://localhost:${PORT}")},
-                                              {QStringLiteral("status"), QStringLiteral("stopped")},
-                                              {QStringLiteral("envFiles"), QJsonArray{QStringLiteral(".env.local")}}}));
+    EXPECT_JSON_EQ(
+        call(QStringLiteral("get_app"), appArgument(QStringLiteral("web"))),
+        expectedResult(
+            QStringLiteral("Web [web] is stopped. Command: serve. Folder: ") + path +
+                QLatin1Char('.'),
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
+                        {QStringLiteral("name"), QStringLiteral("Web")},
+                        {QStringLiteral("folder"), path},
+                        {QStringLiteral("command"), QStringLiteral("serve")},
+                        {QStringLiteral("url"), QStringLiteral("http://localhost:${PORT}")},
+                        {QStringLiteral("status"), QStringLiteral("stopped")},
+                        {QStringLiteral("envFiles"), QJsonArray{QStringLiteral(".env.local")}}}));
     EXPECT_EQ(searches, 1);
 }
 
@@ -213,11 +230,13 @@ TEST_F(ReadToolsAppsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNo
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")),
                  QStringLiteral("serve"), QStringLiteral("http://localhost:4000"))});
     McpTestClient& session = connect();
-    session.send({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                  {QStringLiteral("id"), 99},
-                  {QStringLiteral("method"), QStringLiteral("tools/call")},
-                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), QStringLiteral("get_app")},
-                                                         {QStringLiteral("arguments"), appArgument(QStringLiteral("web"))}}}});
+    session.send(
+        {{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+         {QStringLiteral("id"), 99},
+         {QStringLiteral("method"), QStringLiteral("tools/call")},
+         {QStringLiteral("params"),
+          QJsonObject{{QStringLiteral("name"), QStringLiteral("get_app")},
+                      {QStringLiteral("arguments"), appArgument(QStringLiteral("web"))}}}});
     ASSERT_TRUE(waitUntil([&] { return searchStarted; }, 10000));
     const qsizetype answered = session.received().size();
     service.reset();

@@ -1,5 +1,4 @@
 #include "../MCPServiceFixture.h"
-
 #include "agents/MCPText.h"
 
 #include <QFile>
@@ -53,9 +52,12 @@ TEST_F(ReadToolsEnvTest, ReadEnvGivesPhysicalLinesDuplicatesAndMaskedValues)
                                               {QStringLiteral("variables"), variables}}));
 
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
-    const QJsonArray shown = data(readEnv(QStringLiteral("web"))).value(QStringLiteral("variables")).toArray();
-    EXPECT_JSON_EQ(shown.at(1).toObject(), variable(3, QStringLiteral("API_TOKEN"), QStringLiteral("tok"), false));
-    EXPECT_JSON_EQ(shown.at(4).toObject(), variable(7, QStringLiteral("EMPTY_SECRET"), QString(), false));
+    const QJsonArray shown =
+        data(readEnv(QStringLiteral("web"))).value(QStringLiteral("variables")).toArray();
+    EXPECT_JSON_EQ(shown.at(1).toObject(),
+                   variable(3, QStringLiteral("API_TOKEN"), QStringLiteral("tok"), false));
+    EXPECT_JSON_EQ(shown.at(4).toObject(),
+                   variable(7, QStringLiteral("EMPTY_SECRET"), QString(), false));
 }
 
 TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
@@ -65,10 +67,12 @@ TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
     writeFile(path + QStringLiteral("/config/.env.local"), "B=2\n");
     AppEntry web = app(QStringLiteral("web"), QStringLiteral("Web"), path);
     web.envFiles = {QStringLiteral(".env.local"), QStringLiteral(".env")};
-    setApps({web, app(QStringLiteral("bare"), QStringLiteral("Bare"), folder(QStringLiteral("bare")))});
+    setApps(
+        {web, app(QStringLiteral("bare"), QStringLiteral("Bare"), folder(QStringLiteral("bare")))});
 
-    const QString outside = QStringLiteral("Invalid argument 'file': use a path relative to the app "
-                                           "folder, without '..'");
+    const QString outside =
+        QStringLiteral("Invalid argument 'file': use a path relative to the app "
+                       "folder, without '..'");
     struct Case
     {
         QString appID;
@@ -76,14 +80,17 @@ TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
         QJsonObject expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("web"), QStringLiteral("../secrets/.env"), expectedResult(outside, {}, true)},
+        {QStringLiteral("web"), QStringLiteral("../secrets/.env"),
+         expectedResult(outside, {}, true)},
         {QStringLiteral("web"), QStringLiteral("/etc/hosts"), expectedResult(outside, {}, true)},
-        {QStringLiteral("web"), QStringLiteral("config/../../x"), expectedResult(outside, {}, true)},
+        {QStringLiteral("web"), QStringLiteral("config/../../x"),
+         expectedResult(outside, {}, true)},
         {QStringLiteral("web"), QStringLiteral("config/.env.local"),
          expectedResult(QStringLiteral("config/.env.local: 1 variables\nB=2"),
                         QJsonObject{{QStringLiteral("file"), QStringLiteral("config/.env.local")},
                                     {QStringLiteral("variables"),
-                                     QJsonArray{variable(1, QStringLiteral("B"), QStringLiteral("2"), false)}}})},
+                                     QJsonArray{variable(1, QStringLiteral("B"),
+                                                         QStringLiteral("2"), false)}}})},
         // The first configured file, which is missing: not an error.
         {QStringLiteral("web"), std::nullopt,
          expectedResult(QStringLiteral(".env.local does not exist yet."),
@@ -93,7 +100,8 @@ TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
          expectedResult(QStringLiteral(".env: 1 variables\nA=1"),
                         QJsonObject{{QStringLiteral("file"), QStringLiteral(".env")},
                                     {QStringLiteral("variables"),
-                                     QJsonArray{variable(1, QStringLiteral("A"), QStringLiteral("1"), false)}}})},
+                                     QJsonArray{variable(1, QStringLiteral("A"),
+                                                         QStringLiteral("1"), false)}}})},
         // Without configured or discovered files, a .env still to be created.
         {QStringLiteral("bare"), std::nullopt,
          expectedResult(QStringLiteral(".env does not exist yet."),
@@ -124,14 +132,19 @@ TEST_F(ReadToolsEnvTest, ListEnvFilesNamesTheConfiguredOrDiscoveredFiles)
     configured.envFiles = {QStringLiteral(".env.local"), QStringLiteral(".env.prod")};
     setApps({configured, app(QStringLiteral("found"), QStringLiteral("Found"), path)});
 
-    EXPECT_JSON_EQ(call(QStringLiteral("list_env_files"), QJsonObject{{QStringLiteral("app"), QStringLiteral("conf")}}),
-                   expectedResult(QStringLiteral(".env.local, .env.prod (not created yet)"),
-                                  QJsonObject{{QStringLiteral("files"),
-                                               QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral(".env.local")},
-                                                                      {QStringLiteral("exists"), true}},
-                                                          QJsonObject{{QStringLiteral("name"), QStringLiteral(".env.prod")},
-                                                                      {QStringLiteral("exists"), false}}}}}));
-    EXPECT_EQ(text(call(QStringLiteral("list_env_files"), QJsonObject{{QStringLiteral("app"), QStringLiteral("found")}})),
+    EXPECT_JSON_EQ(
+        call(QStringLiteral("list_env_files"),
+             QJsonObject{{QStringLiteral("app"), QStringLiteral("conf")}}),
+        expectedResult(
+            QStringLiteral(".env.local, .env.prod (not created yet)"),
+            QJsonObject{
+                {QStringLiteral("files"),
+                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral(".env.local")},
+                                        {QStringLiteral("exists"), true}},
+                            QJsonObject{{QStringLiteral("name"), QStringLiteral(".env.prod")},
+                                        {QStringLiteral("exists"), false}}}}}));
+    EXPECT_EQ(text(call(QStringLiteral("list_env_files"),
+                        QJsonObject{{QStringLiteral("app"), QStringLiteral("found")}})),
               QStringLiteral(".env, .env.local"));
 }
 
@@ -142,28 +155,35 @@ TEST_F(ReadToolsEnvTest, DetectProjectExpandsTheHomeFolderAndRefusesWhatIsNoFold
               R"({"name": "site", "scripts": {"dev": "vite"}})");
     writeFile(environment.home() + QStringLiteral("/notes.txt"), "x");
 
-    const QJsonObject detected = call(QStringLiteral("detect_project"),
-                                      QJsonObject{{QStringLiteral("folder"), QStringLiteral("~/code/site")}});
+    const QJsonObject detected =
+        call(QStringLiteral("detect_project"),
+             QJsonObject{{QStringLiteral("folder"), QStringLiteral("~/code/site")}});
     EXPECT_FALSE(isError(detected));
     EXPECT_TRUE(text(detected).startsWith(QStringLiteral("Name: site")));
     EXPECT_TRUE(text(detected).contains(QStringLiteral(". Commands:\n- npm run dev (package.json")))
         << text(detected).toStdString();
-    const QJsonObject first = data(detected).value(QStringLiteral("commands")).toArray().at(0).toObject();
+    const QJsonObject first =
+        data(detected).value(QStringLiteral("commands")).toArray().at(0).toObject();
     EXPECT_EQ(first.value(QStringLiteral("command")).toString(), QStringLiteral("npm run dev"));
-    EXPECT_TRUE(QStringList({QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")})
-                    .contains(first.value(QStringLiteral("reliability")).toString()));
+    EXPECT_TRUE(
+        QStringList({QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")})
+            .contains(first.value(QStringLiteral("reliability")).toString()));
 
     const QString empty = environment.root() + QStringLiteral("/empty");
     QDir().mkpath(empty);
-    EXPECT_JSON_EQ(call(QStringLiteral("detect_project"), QJsonObject{{QStringLiteral("folder"), empty}}),
-                   expectedResult(QStringLiteral("Name: empty. No start command recognised."),
-                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("empty")},
-                                              {QStringLiteral("commands"), QJsonArray()}}));
+    EXPECT_JSON_EQ(
+        call(QStringLiteral("detect_project"), QJsonObject{{QStringLiteral("folder"), empty}}),
+        expectedResult(QStringLiteral("Name: empty. No start command recognised."),
+                       QJsonObject{{QStringLiteral("name"), QStringLiteral("empty")},
+                                   {QStringLiteral("commands"), QJsonArray()}}));
 
     const QString missing = QStringLiteral("Invalid argument 'folder': the folder does not exist");
-    for (const QString& folderArgument : {QStringLiteral("~/notes.txt"), QStringLiteral("/nonexistent/x")})
-        EXPECT_JSON_EQ(call(QStringLiteral("detect_project"), QJsonObject{{QStringLiteral("folder"), folderArgument}}),
+    for (const QString& folderArgument :
+         {QStringLiteral("~/notes.txt"), QStringLiteral("/nonexistent/x")})
+        EXPECT_JSON_EQ(call(QStringLiteral("detect_project"),
+                            QJsonObject{{QStringLiteral("folder"), folderArgument}}),
                        expectedResult(missing, {}, true));
-    EXPECT_JSON_EQ(call(QStringLiteral("detect_project"), QJsonObject{{QStringLiteral("folder"), 7}}),
-                   expectedResult(QStringLiteral("Missing required argument 'folder'."), {}, true));
+    EXPECT_JSON_EQ(
+        call(QStringLiteral("detect_project"), QJsonObject{{QStringLiteral("folder"), 7}}),
+        expectedResult(QStringLiteral("Missing required argument 'folder'."), {}, true));
 }

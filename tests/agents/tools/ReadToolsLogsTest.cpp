@@ -1,5 +1,4 @@
 #include "../MCPServiceFixture.h"
-
 #include "agents/MCPText.h"
 
 namespace {
@@ -98,7 +97,8 @@ TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
 TEST_F(ReadToolsLogsTest, AnAppNeverStartedHasNoOutput)
 {
     setApps({app(QStringLiteral("web"), QStringLiteral("web"), folder(QStringLiteral("web")))});
-    EXPECT_JSON_EQ(call(QStringLiteral("get_logs"), QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}}),
+    EXPECT_JSON_EQ(call(QStringLiteral("get_logs"),
+                        QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}}),
                    expectedResult(QStringLiteral("No output for web: it has not been started from "
                                                  "Orvane Deploy since the app opened."),
                                   QJsonObject{{QStringLiteral("app"), QStringLiteral("web")},
@@ -110,28 +110,32 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
     const QString path = folder(QStringLiteral("api"));
     writeFile(path + QStringLiteral("/.env"),
               "API_TOKEN=tok123\nSHORT_KEY=abc\nA_SECRET=abc12\nB_SECRET=abc123456\nPORT=3000\n");
-    const AppEntry api = app(QStringLiteral("api"), QStringLiteral("API"), path,
-                             QStringLiteral("echo 'auth tok123 short abc port 3000'; echo 'abc123456 abc12'"));
+    const AppEntry api =
+        app(QStringLiteral("api"), QStringLiteral("API"), path,
+            QStringLiteral("echo 'auth tok123 short abc port 3000'; echo 'abc123456 abc12'"));
     setApps({api});
     makeService();
     run(api);
     const QString mask = MCPText::mask;
-    const QStringList lines = strings(data(call(QStringLiteral("get_logs"),
-                                                QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
-                                                            {QStringLiteral("lines"), 3}}))
-                                          .value(QStringLiteral("lines")));
+    const QStringList lines =
+        strings(data(call(QStringLiteral("get_logs"),
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
+                                      {QStringLiteral("lines"), 3}}))
+                    .value(QStringLiteral("lines")));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), QStringLiteral("auth ") + mask + QStringLiteral(" short abc port 3000"));
     EXPECT_EQ(lines.at(1), mask + QLatin1Char(' ') + mask);
     EXPECT_EQ(service->sensitiveValues(api),
-              (QStringList{QStringLiteral("abc123456"), QStringLiteral("tok123"), QStringLiteral("abc12")}));
+              (QStringList{QStringLiteral("abc123456"), QStringLiteral("tok123"),
+                           QStringLiteral("abc12")}));
 
     // Allowed by the user: shown as they are.
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
-    const QStringList shown = strings(data(call(QStringLiteral("get_logs"),
-                                                QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
-                                                            {QStringLiteral("lines"), 3}}))
-                                          .value(QStringLiteral("lines")));
+    const QStringList shown =
+        strings(data(call(QStringLiteral("get_logs"),
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
+                                      {QStringLiteral("lines"), 3}}))
+                    .value(QStringLiteral("lines")));
     EXPECT_EQ(shown.at(0), QStringLiteral("auth tok123 short abc port 3000"));
     EXPECT_TRUE(service->sensitiveValues(api).isEmpty());
 }
