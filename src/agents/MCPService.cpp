@@ -1,0 +1,215 @@
+#include "agents/MCPService.h"
+
+#include "agents/MCPText.h"
+#include "agents/mcp/McpServerSession.h"
+#include "agents/mcp/McpTransport.h"
+#include "agents/tools/ActionTools.h"
+#include "agents/tools/ReadTools.h"
+#include "core/PortGuard.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+const QString MCPService::serverName = QStringLiteral("orvane-deploy");
+const QString MCPService::serverTitle = QStringLiteral("Orvane Deploy");
+const QString MCPService::instructions = QStringLiteral(
+    "Orvane Deploy manages local development apps on this computer. Use list_apps first; refer "
+    "to apps by id or exact name. Values of sensitive .env variables (secrets, tokens, "
+    "passwords, keys) may be masked.");
+const QString MCPService::disabledText = QStringLiteral(
+    "Gli agenti AI sono disattivati. Abilitali in Orvane Deploy \u203a Impostazioni \u203a "
+    "Agenti AI.");
+const QString MCPService::defaultClientName = QStringLiteral("Agente AI");
+
+namespace {
+
+// The activity log keeps this much of an error text; the agent gets it whole.
+constexpr qsizetype loggedMessageLength = 300;
+
+McpToolResult errorResult(const QString& text)
+{
+    return McpToolResult{text, std::nullopt, true};
+}
+
+} // namespace
+
+MCPService::MCPService(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_store(dependencies.store)
+    , m_processManager(dependencies.processManager)
+    , m_envEditors(dependencies.envEditors)
+    , m_browsers(dependencies.browsers)
+    , m_settings(std::move(dependencies.settings))
+    , m_confirmations(std::move(dependencies.confirmations))
+    , m_activity(std::move(dependencies.activity))
+    , m_envBackupRoot(std::move(dependencies.envBackupRoot))
+    , m_listenerSearch(std::move(dependencies.listenerSearch))
+{
+    if (!m_activity)
+        m_activity = std::make_unique<MCPActivityLog>();
+    m_activity->load();
+    if (!m_listenerSearch)
+        m_listenerSearch = &PortGuard::findListeners;
+    m_tools =
+        ReadTools::tools(this) + ActionTools::controlTools(this) + ActionTools::editTools(this);
+}
+
+MCPService::~MCPService()
+{
+    // Sessions finishing now must not call back into a service that is going away.
+    for (McpServerSession* session : std::as_const(m_sessions)) {
+        session->disconnect(this);
+        delete session;
+    }
+}
+
+std::expected<void, McpStartError> MCPService::serve(McpTransport* transport)
+{
+    auto* session = new McpServerSession(
+        McpServerInfo{serverName, QStringLiteral(ORVANE_VERSION), serverTitle, instructions}, this);
+    if (transport)
+        transport->setParent(session);
+    // What the session's handlers share: the service, held weakly, and the client's name, written
+    // at initialize and read by every call (both on the main thread).
+    struct SessionState
+    {
+        QPointer<MCPService> service;
+        QString clientName = defaultClientName;
+    };
+    const auto state = std::make_shared<SessionState>();
+    state->service = this;
+
+    session->setInitializeHook(
+        [state](const McpClientInfo& client) -> std::expected<void, JsonRpcError> {
+            state->clientName = client.displayName();
+            if (!state->service)
+                return std::unexpected(JsonRpcError::internalError());
+            if (!state->service->m_settings.enabled())
+                return std::unexpected(JsonRpcError{JsonRpcError::InternalError, disabledText});
+            return {};
+        });
+    session->setToolsListHandler([state]() -> QCoro::Task<QList<McpToolDescriptor>> {
+        co_return state->service ? state->service->listTools() : QList<McpToolDescriptor>();
+    });
+    session->setToolsCallHandler([state](const QString& name, const QJsonObject& arguments) {
+        return callTool(state->service, name, arguments, state->clientName);
+    });
+
+    if (auto started = session->start(transport); !started) {
+        session->deleteLater();
+        return started;
+    }
+    connect(session, &McpServerSession::finished, this,
+            [this, session] { removeSession(session); });
+    m_sessions.append(session);
+    updateActiveSessionCount();
+    return {};
+}
+
+void MCPService::removeSession(McpServerSession* session)
+{
+    if (!m_sessions.removeOne(session))
+        return;
+    updateActiveSessionCount();
+    // Never deleted inside its own signal; its transport goes with it.
+    session->disconnect(this);
+    session->deleteLater();
+}
+
+void MCPService::updateActiveSessionCount()
+{
+    const int count = int(m_sessions.size());
+    if (count == m_activeSessionCount)
+        return;
+    m_activeSessionCount = count;
+    Q_EMIT activeSessionCountChanged(count);
+}
+
+bool MCPService::isAllowed(const MCPTool& tool) const
+{
+    return m_settings.isAllowed(tool.group);
+}
+
+const MCPTool* MCPService::tool(const QString& name) const
+{
+    for (const MCPTool& candidate : m_tools) {
+        if (candidate.name == name)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+QList<McpToolDescriptor> MCPService::listTools() const
+{
+    QList<McpToolDescriptor> list;
+    if (!m_settings.enabled())
+        return list;
+    for (const MCPTool& candidate : m_tools) {
+        if (isAllowed(candidate))
+            list.append(McpToolDescriptor{candidate.name, candidate.description, candidate.schema,
+                                          candidate.group == MCPToolGroup::Read});
+    }
+    return list;
+}
+
+QCoro::Task<McpToolResult> MCPService::callTool(QPointer<MCPService> service, QString toolName,
+                                                QJsonObject arguments, QString clientName)
+{
+    if (!service)
+        co_return errorResult(MCPService::disabledText);
+
+    MCPToolOutput output;
+    const MCPTool* found = service->tool(toolName);
+    if (!service->m_settings.enabled()) {
+        output = MCPToolOutput{disabledText, std::nullopt, true, false};
+    } else if (!found) {
+        output = MCPToolOutput{MCPToolError::unknownTool(toolName).description(), std::nullopt,
+                               true, false};
+    } else if (!service->isAllowed(*found)) {
+        output = MCPToolOutput{MCPToolError::notPermitted(toolName).description(), std::nullopt,
+                               true, false};
+    } else {
+        // The catalogue never changes, but the handler is copied so that it outlives the service
+        // should the service go away while the call waits.
+        const MCPTool::Handler handler = found->handler;
+        // Built before the await: g++ 12 mishandles non-trivial temporaries of an awaited
+        // expression (they may be destroyed twice).
+        const MCPArguments callArguments(arguments);
+        const MCPCallContext context{clientName};
+        QCoro::Task<MCPTool::Result> call = handler(callArguments, context);
+        MCPTool::Result result = co_await std::move(call);
+        if (result)
+            output = std::move(*result);
+        else
+            output = MCPToolOutput{result.error(), std::nullopt, true, false};
+    }
+
+    if (service)
+        service->record(clientName, toolName, arguments, output);
+    co_return McpToolResult{output.summary, output.data, output.isError};
+}
+
+void MCPService::record(const QString& clientName, const QString& toolName,
+                        const QJsonObject& arguments, const MCPToolOutput& output)
+{
+    MCPActivityLog::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = QDateTime::currentDateTimeUtc();
+    entry.client = clientName;
+    entry.tool = toolName;
+    for (const QString& key : {QStringLiteral("app"), QStringLiteral("name")}) {
+        if (const QJsonValue value = arguments.value(key); value.isString()) {
+            entry.app = value.toString();
+            break;
+        }
+    }
+    if (output.wasDenied)
+        entry.outcome = MCPActivityLog::Outcome::Denied;
+    else if (output.isError)
+        entry.outcome = MCPActivityLog::Outcome::Failed;
+    else
+        entry.outcome = MCPActivityLog::Outcome::Succeeded;
+    if (output.isError || output.wasDenied)
+        entry.message = MCPText::prefix(output.summary, loggedMessageLength);
+    m_activity->record(entry);
+}

@@ -1,0 +1,141 @@
+#include "../MCPServiceFixture.h"
+#include "agents/MCPText.h"
+
+namespace {
+
+// The log as get_logs shows it, with masking left out.
+QStringList shownLines(const AppProcess& process)
+{
+    QStringList lines;
+    for (const LogLine& line : process.lines()) {
+        switch (line.source) {
+        case LogLine::Source::Stdout:
+            lines.append(line.text);
+            break;
+        case LogLine::Source::Stderr:
+            lines.append(QStringLiteral("[stderr] ") + line.text);
+            break;
+        case LogLine::Source::System:
+            lines.append(QStringLiteral("[orvane] ") + line.text);
+            break;
+        }
+    }
+    return lines;
+}
+
+QStringList strings(const QJsonValue& value)
+{
+    QStringList list;
+    for (const QJsonValue element : value.toArray())
+        list.append(element.toString());
+    return list;
+}
+
+} // namespace
+
+class ReadToolsLogsTest : public MCPServiceFixture
+{
+protected:
+    // Runs the app's command to its end through the process manager.
+    AppProcess* run(const AppEntry& entry)
+    {
+        processes.start(entry);
+        AppProcess* record = processes.process(entry.id);
+        // Finished once it is no longer active and its end is the last line written.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QList<LogLine>& lines = record->lines();
+                return !record->isActive() && lines.size() > 1 &&
+                       lines.last().source == LogLine::Source::System;
+            },
+            15000));
+        return record;
+    }
+};
+
+TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
+{
+    const QString path = folder(QStringLiteral("job"));
+    const AppEntry job = app(QStringLiteral("job"), QStringLiteral("Job"), path,
+                             QStringLiteral("seq 1 2500; echo oops >&2"));
+    setApps({job});
+    makeService();
+    AppProcess* record = run(job);
+    const QStringList all = shownLines(*record);
+    ASSERT_GE(all.size(), 2000);
+    ASSERT_TRUE(all.contains(QStringLiteral("[stderr] oops")));
+    ASSERT_TRUE(all.last().startsWith(QStringLiteral("[orvane] ")));
+
+    struct Case
+    {
+        std::optional<QJsonValue> lines;
+        qsizetype expected;
+    };
+    const QList<Case> cases{
+        {std::nullopt, 200},
+        {QJsonValue(0), 1},
+        {QJsonValue(-5), 1},
+        {QJsonValue(5000), 2000},
+        {QJsonValue(QStringLiteral("15")), 15},
+        {QJsonValue(2.9), 2},
+        {QJsonValue(QStringLiteral("abc")), 200},
+        {QJsonValue(true), 200},
+    };
+    for (const Case& c : cases) {
+        QJsonObject arguments{{QStringLiteral("app"), QStringLiteral("job")}};
+        if (c.lines)
+            arguments.insert(QStringLiteral("lines"), *c.lines);
+        const QStringList expected = all.mid(all.size() - c.expected);
+        EXPECT_JSON_EQ(call(QStringLiteral("get_logs"), arguments),
+                       expectedResult(expected.join(QLatin1Char('\n')),
+                                      QJsonObject{{QStringLiteral("app"), QStringLiteral("job")},
+                                                  {QStringLiteral("lines"),
+                                                   QJsonArray::fromStringList(expected)}}));
+    }
+}
+
+TEST_F(ReadToolsLogsTest, AnAppNeverStartedHasNoOutput)
+{
+    setApps({app(QStringLiteral("web"), QStringLiteral("web"), folder(QStringLiteral("web")))});
+    EXPECT_JSON_EQ(call(QStringLiteral("get_logs"),
+                        QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}}),
+                   expectedResult(QStringLiteral("No output for web: it has not been started from "
+                                                 "Orvane Deploy since the app opened."),
+                                  QJsonObject{{QStringLiteral("app"), QStringLiteral("web")},
+                                              {QStringLiteral("lines"), QJsonArray()}}));
+}
+
+TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
+{
+    const QString path = folder(QStringLiteral("api"));
+    writeFile(path + QStringLiteral("/.env"),
+              "API_TOKEN=tok123\nSHORT_KEY=abc\nA_SECRET=abc12\nB_SECRET=abc123456\nPORT=3000\n");
+    const AppEntry api =
+        app(QStringLiteral("api"), QStringLiteral("API"), path,
+            QStringLiteral("echo 'auth tok123 short abc port 3000'; echo 'abc123456 abc12'"));
+    setApps({api});
+    makeService();
+    run(api);
+    const QString mask = MCPText::mask;
+    const QStringList lines =
+        strings(data(call(QStringLiteral("get_logs"),
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
+                                      {QStringLiteral("lines"), 3}}))
+                    .value(QStringLiteral("lines")));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("auth ") + mask + QStringLiteral(" short abc port 3000"));
+    EXPECT_EQ(lines.at(1), mask + QLatin1Char(' ') + mask);
+    EXPECT_EQ(service->sensitiveValues(api),
+              (QStringList{QStringLiteral("abc123456"), QStringLiteral("tok123"),
+                           QStringLiteral("abc12")}));
+
+    // Allowed by the user: shown as they are.
+    ASSERT_TRUE(settings.setAllowSensitiveValues(true));
+    const QStringList shown =
+        strings(data(call(QStringLiteral("get_logs"),
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
+                                      {QStringLiteral("lines"), 3}}))
+                    .value(QStringLiteral("lines")));
+    EXPECT_EQ(shown.at(0), QStringLiteral("auth tok123 short abc port 3000"));
+    EXPECT_TRUE(service->sensitiveValues(api).isEmpty());
+}
