@@ -127,7 +127,8 @@ QCoro::Task<HttpResponse> MCPHTTPEndpoint::route(HttpRequest request)
 
 QCoro::Task<HttpResponse> MCPHTTPEndpoint::openSession(HttpRequest request)
 {
-    const QPointer<McpStreamableHttpTransport> transport(new McpStreamableHttpTransport(m_httpPort));
+    const QPointer<McpStreamableHttpTransport> transport(
+        new McpStreamableHttpTransport(m_httpPort));
     if (const auto served = m_serve(transport.data()); !served) {
         if (transport)
             transport->deleteLater();
@@ -142,8 +143,8 @@ QCoro::Task<HttpResponse> MCPHTTPEndpoint::openSession(HttpRequest request)
     const std::optional<QString> id = response.headers().value(sessionHeader());
     // Kept only when the first request opened a session, and only if the listener it came
     // through is still the current one.
-    const bool keep = id && transport && transport->isOpen() && self &&
-                      self->m_generation == generation;
+    const bool keep =
+        id && transport && transport->isOpen() && self && self->m_generation == generation;
     if (!keep) {
         if (transport)
             transport->close();

@@ -144,7 +144,8 @@ protected:
         return reply;
     }
 
-    [[nodiscard]] static QByteArray sessionLine(const QString& id, const char* name = "MCP-Session-Id")
+    [[nodiscard]] static QByteArray sessionLine(const QString& id,
+                                                const char* name = "MCP-Session-Id")
     {
         return QByteArray(name) + ": " + id.toUtf8() + "\r\n";
     }

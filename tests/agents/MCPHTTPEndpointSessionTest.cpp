@@ -53,8 +53,11 @@ TEST_F(HttpEndpointTest, ConversationFromInitializeToToolCall)
         message(QStringLiteral("list"), QStringLiteral("tools/list")));
     ASSERT_EQ(list.status, 200);
     EXPECT_EQ(json(list).value(QStringLiteral("id")), QStringLiteral("list"));
-    const QJsonArray tools =
-        json(list).value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray();
+    const QJsonArray tools = json(list)
+                                 .value(QStringLiteral("result"))
+                                 .toObject()
+                                 .value(QStringLiteral("tools"))
+                                 .toArray();
     ASSERT_EQ(tools.size(), 1);
     EXPECT_EQ(tools.at(0).toObject().value(QStringLiteral("name")), QStringLiteral("echo"));
 
@@ -82,8 +85,12 @@ TEST_F(HttpEndpointTest, RequestsOfAnOpenSessionAreCheckedByTheTransport)
     const QByteArray auth = QByteArray("Authorization: Bearer ") + token + "\r\n";
     const QByteArray session = sessionLine(id);
     const QList<Case> cases{
-        {"known protocol version", "POST",
-         clientHeaders(session + "MCP-Protocol-Version: 2025-03-26\r\n"), list, 200, {}},
+        {"known protocol version",
+         "POST",
+         clientHeaders(session + "MCP-Protocol-Version: 2025-03-26\r\n"),
+         list,
+         200,
+         {}},
         {"no protocol version", "POST", clientHeaders(session), list, 200, {}},
         {"unknown protocol version", "POST",
          clientHeaders(session + "MCP-Protocol-Version: 1999-01-01\r\n"), list, 400,
@@ -98,13 +105,17 @@ TEST_F(HttpEndpointTest, RequestsOfAnOpenSessionAreCheckedByTheTransport)
          QStringLiteral(
              "Invalid Request: Client must accept both application/json and text/event-stream")},
         {"plain text body", "POST",
-         auth + session + "Accept: text/event-stream, application/json\r\nContent-Type: text/plain\r\n",
+         auth + session +
+             "Accept: text/event-stream, application/json\r\nContent-Type: text/plain\r\n",
          list, 415, QStringLiteral("Invalid Request: Content-Type must be application/json")},
-        {"JSON with charset", "POST",
+        {"JSON with charset",
+         "POST",
          auth + session +
              "Accept: application/json;q=0.9, text/event-stream\r\nContent-Type: application/json; "
              "charset=utf-8\r\n",
-         list, 200, {}},
+         list,
+         200,
+         {}},
         {"unknown session", "POST", clientHeaders(sessionLine(QStringLiteral("nope"))), list, 404,
          QStringLiteral("Invalid Request: Unknown or expired session")},
         {"batch", "POST", clientHeaders(session), "[" + list + "]", 400,
@@ -112,17 +123,27 @@ TEST_F(HttpEndpointTest, RequestsOfAnOpenSessionAreCheckedByTheTransport)
         {"not JSON", "POST", clientHeaders(session), "{nope", 400, QStringLiteral("Parse error")},
         {"second initialize", "POST", clientHeaders(session), initializeMessage(), 400,
          QStringLiteral("Invalid Request: Server already initialized")},
-        {"client response", "POST", clientHeaders(session),
-         R"({"jsonrpc":"2.0","id":5,"result":{}})", 202, {}},
-        {"event stream", "GET", auth + session + "Accept: text/event-stream\r\n", {}, 405,
+        {"client response",
+         "POST",
+         clientHeaders(session),
+         R"({"jsonrpc":"2.0","id":5,"result":{}})",
+         202,
+         {}},
+        {"event stream",
+         "GET",
+         auth + session + "Accept: text/event-stream\r\n",
+         {},
+         405,
          QStringLiteral("Invalid Request: Method not allowed")},
         {"foreign port in Origin", "POST",
          clientHeaders(session + "Origin: http://localhost:1\r\n"), list, 403,
          QStringLiteral("Invalid Request: Origin not allowed")},
-        {"own port in Origin", "POST",
-         clientHeaders(session + "Origin: http://127.0.0.1:" + QByteArray::number(port()) +
-                       "\r\n"),
-         list, 200, {}},
+        {"own port in Origin",
+         "POST",
+         clientHeaders(session + "Origin: http://127.0.0.1:" + QByteArray::number(port()) + "\r\n"),
+         list,
+         200,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +170,8 @@ TEST_F(HttpEndpointTest, DeleteEndsTheSession)
     EXPECT_TRUE(m_endpoint->httpSessionIds().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return allSessionsFinished(); }, 10000));
 
-    const HttpReply after = exchange("POST", clientHeaders(sessionLine(id)),
-                                     message(2, QStringLiteral("tools/list")));
+    const HttpReply after =
+        exchange("POST", clientHeaders(sessionLine(id)), message(2, QStringLiteral("tools/list")));
     EXPECT_EQ(after.status, 404);
     EXPECT_EQ(errorMessage(after), QStringLiteral("Invalid Request: Unknown or expired session"));
 }
@@ -179,8 +200,17 @@ TEST_F(HttpEndpointTest, RequestsWithoutSessionThatOpenNone)
          initializeMessage(), 406,
          QStringLiteral(
              "Invalid Request: Client must accept both application/json and text/event-stream")},
-        {"GET", "GET", auth, {}, 400, QStringLiteral("Invalid Request: Missing MCP-Session-Id header")},
-        {"DELETE", "DELETE", auth, {}, 400,
+        {"GET",
+         "GET",
+         auth,
+         {},
+         400,
+         QStringLiteral("Invalid Request: Missing MCP-Session-Id header")},
+        {"DELETE",
+         "DELETE",
+         auth,
+         {},
+         400,
          QStringLiteral("Invalid Request: Missing MCP-Session-Id header")},
     };
     for (const Case& c : cases) {
@@ -213,8 +243,9 @@ TEST_F(HttpEndpointTest, SessionThatCannotStartGives500)
     const HttpReply reply = exchange("POST", clientHeaders(), initializeMessage());
     EXPECT_EQ(reply.status, 500);
     EXPECT_EQ(reply.statusLine, QByteArray("HTTP/1.1 500 Error"));
-    EXPECT_EQ(errorMessage(reply),
-              QStringLiteral("Internal error: The connection closed before the session could start."));
+    EXPECT_EQ(
+        errorMessage(reply),
+        QStringLiteral("Internal error: The connection closed before the session could start."));
     EXPECT_TRUE(m_endpoint->httpSessionIds().isEmpty());
 }
 
@@ -223,9 +254,9 @@ TEST_F(HttpEndpointTest, SlowCallDoesNotHoldUpTheSessionAndEndsWithIt)
     const QString id = openSession();
     // A call that takes a while is answered on its own connection; meanwhile the session serves
     // others, and a call still running when the session ends gets 404.
-    const QByteArray slowRequest =
-        buildRequest("POST", "/mcp", clientHeaders(sessionLine(id)),
-                     message(3, QStringLiteral("tools/call"), callParams(QStringLiteral("late"), 60000)));
+    const QByteArray slowRequest = buildRequest(
+        "POST", "/mcp", clientHeaders(sessionLine(id)),
+        message(3, QStringLiteral("tools/call"), callParams(QStringLiteral("late"), 60000)));
     HttpReply slow;
     std::atomic<bool> slowDone = false;
     std::thread client([&, p = port()] {
@@ -241,7 +272,7 @@ TEST_F(HttpEndpointTest, SlowCallDoesNotHoldUpTheSessionAndEndsWithIt)
     const QByteArray auth = QByteArray("Authorization: Bearer ") + token + "\r\n";
     EXPECT_EQ(exchange("DELETE", auth + sessionLine(id)).status, 200);
     // The slow call's coroutine may still be sleeping; its POST is answered all the same.
-    EXPECT_TRUE(waitUntil([&] { return slowDone; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return slowDone.load(); }, 20000));
     client.join();
     EXPECT_EQ(slow.status, 404);
     EXPECT_EQ(errorMessage(slow), QStringLiteral("Invalid Request: Unknown or expired session"));

@@ -17,10 +17,8 @@ TEST_F(HttpEndpointTest, ListensOnlyWhileAgentsAndHttpAreBothOn)
         bool httpEnabled;
         bool listening;
     };
-    const QList<Case> cases{{true, true, true},
-                            {false, true, false},
-                            {true, false, false},
-                            {false, false, false}};
+    const QList<Case> cases{
+        {true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", http " << c.httpEnabled);
         ASSERT_TRUE(m_settings.setEnabled(c.enabled).has_value());
@@ -75,9 +73,8 @@ TEST_F(HttpEndpointTest, BusyPortIsReportedUntilAStartSucceeds)
     EXPECT_FALSE(m_endpoint->httpPort().has_value());
     EXPECT_EQ(m_endpoint->httpServer(), nullptr);
     ASSERT_TRUE(m_endpoint->httpError().has_value());
-    EXPECT_EQ(*m_endpoint->httpError(),
-              busyPrefix + QString::number(busy) + QStringLiteral(": ") +
-                  qt_error_string(EADDRINUSE));
+    EXPECT_EQ(*m_endpoint->httpError(), busyPrefix + QString::number(busy) + QStringLiteral(": ") +
+                                            qt_error_string(EADDRINUSE));
     EXPECT_EQ(errorChanges.size(), 1);
     EXPECT_EQ(portChanges.size(), 1); // from the fixture's port to none
 
@@ -108,7 +105,8 @@ TEST_F(HttpEndpointTest, PortOutsideTheAllowedRangeMeansTheDefault)
 
 TEST_F(HttpEndpointTest, StopEndsSessionsAtOnce)
 {
-    openSession();
+    const QString id = openSession();
+    ASSERT_FALSE(id.isEmpty());
     m_endpoint->stop();
     EXPECT_FALSE(m_endpoint->httpPort().has_value());
     EXPECT_TRUE(m_endpoint->httpSessionIds().isEmpty());

@@ -146,7 +146,8 @@ McpStreamableHttpTransport::checkSession(const HttpRequest& request) const
 {
     if (!m_sessionId)
         return HttpResponse::invalidRequest(400, QStringLiteral("Server not initialized"));
-    const std::optional<QString> session = request.headers.value(QString::fromLatin1(sessionHeader));
+    const std::optional<QString> session =
+        request.headers.value(QString::fromLatin1(sessionHeader));
     if (!session)
         return HttpResponse::invalidRequest(400, QStringLiteral("Missing MCP-Session-Id header"));
     if (*session != *m_sessionId)
@@ -166,8 +167,7 @@ QCoro::Task<HttpResponse> McpStreamableHttpTransport::handlePost(HttpRequest req
 {
     if (!acceptsJsonAndEventStream(request.headers.value(QStringLiteral("Accept"))))
         co_return HttpResponse::invalidRequest(
-            406,
-            QStringLiteral("Client must accept both application/json and text/event-stream"));
+            406, QStringLiteral("Client must accept both application/json and text/event-stream"));
     if (mediaType(request.headers.value(QStringLiteral("Content-Type")).value_or(QString())) !=
         QLatin1String("application/json"))
         co_return HttpResponse::invalidRequest(
