@@ -7,7 +7,7 @@
 namespace ApplicationLauncher {
 
 // The application's well-known name on the session bus.
-inline constexpr char busName[] = "org.orvane.Deploy";
+inline constexpr char busName[] = "dev.orvane.Deploy";
 
 // Asks the session bus to start the application; false when no bus answers or it cannot.
 [[nodiscard]] bool activateThroughSessionBus();

@@ -135,8 +135,8 @@ TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
 {
     writeFakeApplication("exec '" + QFile::encodeName(QStringLiteral(RELAY_TEST_APP)) + "'\n");
     const QString root = m_env.root();
-    writeFile(root + QStringLiteral("/services/org.orvane.Deploy.service"),
-              "[D-BUS Service]\nName=org.orvane.Deploy\nExec=" + QFile::encodeName(m_folder) +
+    writeFile(root + QStringLiteral("/services/dev.orvane.Deploy.service"),
+              "[D-BUS Service]\nName=dev.orvane.Deploy\nExec=" + QFile::encodeName(m_folder) +
                   "/orvane-deploy --background\n");
     writeFile(root + QStringLiteral("/bus.conf"),
               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
