@@ -35,16 +35,6 @@ QString stubbornScript(const QString& pidFile)
     return QStringLiteral("trap '' TERM; sleep 60 & echo $! > '%1'; wait").arg(pidFile);
 }
 
-pid_t readPid(const QString& path)
-{
-    pid_t pid = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        pid = readFile(path).trimmed().toInt();
-        return pid > 0;
-    }, 10000));
-    return pid;
-}
-
 TEST(OrphanMonitor, WithoutRegistryFindsNothing)
 {
     const TestEnvironment environment;

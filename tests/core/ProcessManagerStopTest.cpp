@@ -15,16 +15,6 @@ using Status = AppProcess::Status;
 
 const QString stopLine = QStringLiteral("■ Arresto in corso…");
 
-pid_t readPid(const QString& path)
-{
-    pid_t pid = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        pid = readFile(path).trimmed().toInt();
-        return pid > 0;
-    }, 10000));
-    return pid;
-}
-
 TEST(ProcessManagerStop, StopsServersThatHandleSigterm)
 {
     const TestEnvironment environment;

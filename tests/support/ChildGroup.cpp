@@ -1,5 +1,7 @@
 #include "ChildGroup.h"
 
+#include "TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -85,4 +87,14 @@ bool processIsLive(pid_t pid)
     char state = 0;
     qint64 group = 0;
     return pid > 0 && readStat(QString::number(pid), state, group) && state != 'Z' && state != 'X';
+}
+
+pid_t readPid(const QString& path)
+{
+    pid_t pid = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        pid = readFile(path).trimmed().toInt();
+        return pid > 0;
+    }, 10000));
+    return pid;
 }

@@ -36,3 +36,5 @@ private:
 [[nodiscard]] int liveGroupMembers(pid_t pgid);
 // Whether the process exists and has not ended.
 [[nodiscard]] bool processIsLive(pid_t pid);
+// The pid a test script wrote into a file, once it is there (0 and a test failure after 10 s).
+[[nodiscard]] pid_t readPid(const QString& path);
