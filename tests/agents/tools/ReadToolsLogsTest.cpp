@@ -57,7 +57,7 @@ TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
 {
     const QString path = folder(QStringLiteral("job"));
     const AppEntry job = app(QStringLiteral("job"), QStringLiteral("Job"), path,
-                             QStringLiteral("seq 1 2500; echo oops >&2"));
+                             QStringLiteral("seq 1 2500; sleep 0.5; echo oops >&2"));
     setApps({job});
     makeService();
     AppProcess* record = run(job);
