@@ -1,6 +1,8 @@
 #include "../MCPServiceFixture.h"
 #include "agents/MCPText.h"
 
+#include <functional>
+
 namespace {
 
 // The log as get_logs shows it, with masking left out.
@@ -36,11 +38,22 @@ QStringList strings(const QJsonValue& value)
 class ReadToolsLogsTest : public MCPServiceFixture
 {
 protected:
-    // Runs the app's command to its end through the process manager.
-    AppProcess* run(const AppEntry& entry)
+    // Runs the app's command to its end through the process manager. `midway`, when given,
+    // runs once the log holds `midwayLine`.
+    AppProcess* run(const AppEntry& entry, const QString& midwayLine = {},
+                    const std::function<void()>& midway = {})
     {
         processes.start(entry);
         AppProcess* record = processes.process(entry.id);
+        if (midway) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const QList<LogLine>& lines = record->lines();
+                    return !lines.isEmpty() && lines.last().text == midwayLine;
+                },
+                15000));
+            midway();
+        }
         // Finished once it is no longer active and its end is the last line written.
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -56,11 +69,15 @@ protected:
 TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
 {
     const QString path = folder(QStringLiteral("job"));
-    const AppEntry job = app(QStringLiteral("job"), QStringLiteral("Job"), path,
-                             QStringLiteral("seq 1 2500; sleep 0.5; echo oops >&2"));
+    // Standard output and standard error have no order between them: the stderr line is
+    // written only once the whole flood has been read, so the log cap cannot trim it.
+    const AppEntry job =
+        app(QStringLiteral("job"), QStringLiteral("Job"), path,
+            QStringLiteral("seq 1 2500; while [ ! -e go ]; do sleep 0.05; done; echo oops >&2"));
     setApps({job});
     makeService();
-    AppProcess* record = run(job);
+    AppProcess* record = run(job, QStringLiteral("2500"),
+                             [&] { writeFile(path + QStringLiteral("/go"), {}); });
     const QStringList all = shownLines(*record);
     ASSERT_GE(all.size(), 2000);
     ASSERT_TRUE(all.contains(QStringLiteral("[stderr] oops")));
