@@ -87,6 +87,7 @@ QCoro::Task<QString> HttpToken::newToken()
 {
     const QString token = generate();
     m_memory = token;
+    m_active = token;
 
     QKeychain::DeletePasswordJob remove(service());
     co_await run(remove);
@@ -111,6 +112,17 @@ QCoro::Task<QString> HttpToken::currentToken()
     if (std::optional<QString> stored = co_await storedToken())
         co_return QString(*stored);
     co_return co_await newToken();
+}
+
+QCoro::Task<QString> HttpToken::activeToken()
+{
+    if (m_active)
+        co_return QString(*m_active);
+    const QString token = co_await currentToken();
+    // A newToken() that finished meanwhile wins over what was read before it.
+    if (!m_active)
+        m_active = token;
+    co_return QString(*m_active);
 }
 
 QString HttpToken::currentTokenBlocking()

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] QCoro::Task<QString> newToken();
     // The stored token, or a new one when none is stored.
     [[nodiscard]] QCoro::Task<QString> currentToken();
+    // The token requests are checked against: the current token, read from the stores once and
+    // then kept by this object until newToken() replaces it, so that answering a request never
+    // waits on the Secret Service.
+    [[nodiscard]] QCoro::Task<QString> activeToken();
     // The same, waiting in a local event loop: only for the command line, never on the main
     // thread of the running application.
     [[nodiscard]] QString currentTokenBlocking();
@@ -56,5 +60,6 @@ private:
 
     std::function<QString()> m_runtimeFolder;
     std::optional<QString> m_memory;
+    std::optional<QString> m_active;
     Storage m_storage = Storage::secretService;
 };

@@ -1,7 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/WindowRouter.h"
+#include "agents/HttpToken.h"
+#include "agents/MCPActivityLog.h"
+#include "agents/MCPConfirmationGate.h"
 #include "agents/MCPConfirmer.h"
+#include "agents/MCPHTTPEndpoint.h"
+#include "agents/MCPService.h"
+#include "agents/MCPSocketServer.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/CrashNotifier.h"
@@ -14,8 +20,22 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QTimer>
+#include <QtDebug>
 
 #include <utility>
+
+namespace {
+
+// The endpoint asks for the token at every request; the delegate may be gone by then.
+QCoro::Task<QString> activeTokenOf(QPointer<HttpToken> token)
+{
+    if (!token)
+        co_return QString(); // matches no request
+    co_return co_await token->activeToken();
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* parent)
     : QObject(parent)
@@ -31,7 +51,12 @@ AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* 
     , m_orphanMonitor(new OrphanMonitor(m_runningRegistry, this))
 {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The listeners go before the objects they hand sessions to.
+    delete m_socketServer;
+    delete m_httpEndpoint;
+}
 
 PortGuard* AppDelegate::portGuard()
 {
@@ -54,6 +79,74 @@ CrashNotifier& AppDelegate::crashNotifier()
     return *m_crashNotifier;
 }
 
+HttpToken& AppDelegate::httpToken()
+{
+    if (!m_httpToken)
+        m_httpToken = new HttpToken(&Paths::runtimeFolder, this);
+    return *m_httpToken;
+}
+
+MCPService& AppDelegate::mcpService()
+{
+    if (!m_mcpService) {
+        MCPService::Dependencies dependencies;
+        dependencies.store = m_store;
+        dependencies.processManager = m_processManager;
+        dependencies.envEditors = m_envEditors;
+        dependencies.browsers = m_browserCatalog;
+        dependencies.confirmations =
+            std::make_unique<MCPConfirmationGate>(m_interaction.confirmer);
+        dependencies.activity = std::make_unique<MCPActivityLog>();
+        dependencies.envBackupRoot = Paths::envBackupRoot();
+        m_mcpService = new MCPService(std::move(dependencies), this);
+    }
+    return *m_mcpService;
+}
+
+MCPHTTPEndpoint& AppDelegate::httpEndpoint()
+{
+    if (!m_httpEndpoint) {
+        // The endpoint never outlives the service: the destructor deletes it first.
+        MCPService* service = &mcpService();
+        const QPointer<HttpToken> token(&httpToken());
+        m_httpEndpoint = new MCPHTTPEndpoint(
+            MCPSettings(), [token] { return activeTokenOf(token); },
+            [service](McpTransport* transport) { return service->serve(transport); }, this);
+    }
+    return *m_httpEndpoint;
+}
+
+void AppDelegate::startSocketServer()
+{
+    const QPointer<AppDelegate> self(this);
+    m_socketServer = new MCPSocketServer(
+        [self](std::unique_ptr<SocketTransport> transport) {
+            if (!self)
+                return;
+            // The service owns the transport from here on, also when the session cannot start.
+            const auto served = self->mcpService().serve(transport.release());
+            if (!served)
+                qWarning().noquote() << "Agent session not started:" << served.error().description();
+        },
+        this);
+    const auto started = m_socketServer->start();
+    if (!started) {
+        qWarning().noquote() << "The agent socket is not served:" << started.error().description();
+        delete std::exchange(m_socketServer, nullptr);
+    } else if (*started == MCPSocketServer::StartOutcome::AnotherInstance) {
+        qWarning().noquote() << "The agent socket is served by another copy of Orvane Deploy.";
+        delete std::exchange(m_socketServer, nullptr);
+    }
+}
+
+void AppDelegate::stopAgentListeners()
+{
+    if (m_socketServer)
+        m_socketServer->stop();
+    if (m_httpEndpoint)
+        m_httpEndpoint->stop();
+}
+
 void AppDelegate::finishLaunching()
 {
     if (m_launched)
@@ -63,6 +156,9 @@ void AppDelegate::finishLaunching()
     static_cast<void>(crashNotifier());
     connect(m_processManager, &ProcessManager::activeCountChanged, this,
             [this](int count) { m_badge.setCount(count); });
+    startSocketServer();
+    // On the event loop's first turn, so the launch does not wait for the listener.
+    QTimer::singleShot(0, this, [this] { httpEndpoint().applyHTTPSettings(); });
     const QPointer<AppDelegate> self(this);
     connect(m_processManager, &ProcessManager::unexpectedExit, this,
             [self](const QString& appID, const QString& name, const QString& reason) {
@@ -100,6 +196,7 @@ QCoro::Task<bool> AppDelegate::requestQuit()
         if (!self)
             co_return false;
     }
+    stopAgentListeners();
     Q_EMIT readyToQuit();
     co_return true;
 }

@@ -15,7 +15,11 @@ class AppStore;
 class BrowserCatalog;
 class CrashNotifier;
 class EnvEditorRegistry;
+class HttpToken;
 class MCPConfirmer;
+class MCPHTTPEndpoint;
+class MCPService;
+class MCPSocketServer;
 class OrphanMonitor;
 class PortGuard;
 class PortGuardPrompter;
@@ -66,14 +70,23 @@ public:
     // Created on first use. The port guard exists only when someone can answer its alerts.
     [[nodiscard]] PortGuard* portGuard();
     [[nodiscard]] CrashNotifier& crashNotifier();
+    // The agent server, with the HTTP endpoint that feeds it sessions (its port and error are
+    // what the settings show) and the token that endpoint checks.
+    [[nodiscard]] MCPService& mcpService();
+    [[nodiscard]] MCPHTTPEndpoint& httpEndpoint();
+    [[nodiscard]] HttpToken& httpToken();
+    // The agent socket's listener; none before the launch, or when another copy serves it.
+    [[nodiscard]] MCPSocketServer* socketServer() const { return m_socketServer; }
 
     // The launch sequence: notifications ready, the launcher badge following the number of
-    // active apps, unexpected exits reported, orphans looked for. Once.
+    // active apps, the agent socket served, the HTTP setting applied, unexpected exits
+    // reported, orphans looked for. Once.
     void finishLaunching();
 
     // The quit sequence: the question about unsaved .env edits (false, and everything keeps
     // running, when the user cancels), then the active apps stopped within stopAllTimeout,
-    // then readyToQuit(). A second request while one is under way answers false.
+    // then the agent listeners stopped and readyToQuit(). A second request while one is under
+    // way answers false.
     [[nodiscard]] QCoro::Task<bool> requestQuit();
     [[nodiscard]] bool isQuitting() const { return m_quitting; }
 
@@ -84,6 +97,9 @@ Q_SIGNALS:
     void appsStoppedForQuit();
 
 private:
+    void startSocketServer();
+    void stopAgentListeners();
+
     Interaction m_interaction;
     QDBusConnection m_bus;
     LauncherBadge m_badge;
@@ -97,6 +113,10 @@ private:
     OrphanMonitor* m_orphanMonitor = nullptr;
     PortGuard* m_portGuard = nullptr;
     CrashNotifier* m_crashNotifier = nullptr;
+    HttpToken* m_httpToken = nullptr;
+    MCPService* m_mcpService = nullptr;
+    MCPHTTPEndpoint* m_httpEndpoint = nullptr;
+    MCPSocketServer* m_socketServer = nullptr;
     bool m_launched = false;
     bool m_quitting = false;
 };

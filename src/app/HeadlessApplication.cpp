@@ -5,6 +5,7 @@
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "app/WindowRouter.h"
+#include "core/AppStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -45,6 +46,9 @@ int run()
     AppDelegate::Interaction interaction;
     interaction.confirmer = std::make_shared<HeadlessConfirmer>();
     AppDelegate delegate(interaction);
+    // Without a main window to load the registry, agents would find no apps.
+    if (const auto loaded = delegate.store().load(); !loaded)
+        QTextStream(stderr) << "orvane-deploy: " << loaded.error().description() << '\n';
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate] {
         QTextStream(stderr) << "orvane-deploy: asked to show the main window, but this copy runs "

@@ -18,7 +18,8 @@ Model Context Protocol.
 Options:
   --headless     run without any window, for machines without a display; SIGTERM or SIGINT
                  quits, stopping the running apps
-  --background   start with no window shown (not available yet: the windows are not built)
+  --background   start with no window shown; until the windows are built it runs as
+                 --headless does
   --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
                  stored) and exit
   --help         show this help and exit
@@ -67,13 +68,9 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << token.currentTokenBlocking() << '\n';
         return 0;
     }
-    if (mode == "--headless") {
+    if (mode == "--headless" || mode == "--background") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();
-    }
-    if (mode == "--background") {
-        QTextStream(stderr) << "orvane-deploy: --background is not available: " << noWindows << '\n';
-        return 2;
     }
     QTextStream(stderr) << "orvane-deploy: " << noWindows << '\n';
     return 2;

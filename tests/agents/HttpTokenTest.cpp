@@ -76,6 +76,24 @@ TEST(HttpToken, NewTokenReplacesTheKeptOne)
     EXPECT_EQ(QCoro::waitFor(other.storedToken()), renewed);
 }
 
+TEST(HttpToken, TheActiveTokenIsReadOnceAndFollowsANewToken)
+{
+    TestEnvironment env;
+    HttpToken keeper;
+    const QString stored = QCoro::waitFor(keeper.currentToken());
+    HttpToken server;
+    EXPECT_EQ(QCoro::waitFor(server.activeToken()), stored);
+
+    // Another program replacing the stored token does not change what this one checks against.
+    HttpToken other;
+    const QString elsewhere = QCoro::waitFor(other.newToken());
+    EXPECT_EQ(QCoro::waitFor(server.activeToken()), stored);
+
+    const QString renewed = QCoro::waitFor(server.newToken());
+    EXPECT_NE(renewed, elsewhere);
+    EXPECT_EQ(QCoro::waitFor(server.activeToken()), renewed);
+}
+
 TEST(HttpToken, WithoutRuntimeFolderTheTokenLivesInMemoryOnly)
 {
     TestEnvironment env;

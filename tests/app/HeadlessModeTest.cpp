@@ -6,6 +6,8 @@
 #include "HeadlessProcess.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -81,6 +83,20 @@ TEST(HeadlessInstance, ASecondCopyAsksTheFirstToShowItselfAndEnds)
     EXPECT_EQ(first.process().exitCode(), 0);
 }
 
+// Until there are windows to keep hidden, the background start is the windowless program.
+TEST(HeadlessBackground, TheBackgroundStartServesAgentsWithoutAWindow)
+{
+    TestEnvironment environment;
+    HeadlessProcess program({QStringLiteral("--background")});
+    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs)) << program.errorOutput().toStdString();
+    EXPECT_TRUE(waitUntil([] { return QFile::exists(Paths::socketPath()); }, deadlineMs));
+
+    program.process().terminate();
+    ASSERT_TRUE(program.waitForEnd(deadlineMs));
+    EXPECT_EQ(program.process().exitCode(), 0) << program.errorOutput().toStdString();
+    EXPECT_FALSE(QFile::exists(Paths::socketPath()));
+}
+
 struct ModeCase
 {
     const char* name;
@@ -106,7 +122,6 @@ TEST_P(ModesWithoutWindows, SayWhatToDoInsteadAndEnd)
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModesWithoutWindows,
     testing::Values(ModeCase{"NoOption", {}, 2, "use --headless"},
-                    ModeCase{"Background", {QStringLiteral("--background")}, 2, "--background is not available"},
                     ModeCase{"Unknown", {QStringLiteral("--bogus")}, 2, "unknown option --bogus"},
                     ModeCase{"Mixed", {QStringLiteral("--headless"), QStringLiteral("--http-token")}, 2, "cannot be combined"},
                     ModeCase{"Version", {QStringLiteral("--version")}, 0, "orvane-deploy "}),
