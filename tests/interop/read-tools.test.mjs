@@ -106,7 +106,7 @@ describe('the read tools with the official client', () => {
           requestInit: { headers: { Authorization: 'Bearer 0000' } },
         }),
       ),
-      /HTTP 401/,
+      /Missing or invalid bearer token/,
     );
 
     const transport = new StreamableHTTPClientTransport(url, {
