@@ -6,10 +6,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A failed write changes nothing the user sees: the list in memory stays right and the next
+// change writes the whole file again.
+void writeEntries(const QString& path, const QList<MCPActivityLog::Entry>& entries)
+{
+    QJsonArray array;
+    for (const MCPActivityLog::Entry& entry : entries)
+        array.append(entry.toJson());
+    static_cast<void>(
+        JsonFile::writeAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
 
 // Absent and null both mean none; any other non-text value is a fault.
 bool readOptionalText(const QJsonObject& object, const QString& key, std::optional<QString>& field)
@@ -71,7 +83,14 @@ std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJson(const QJson
 MCPActivityLog::MCPActivityLog(std::optional<QString> filePath, QObject* parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
-{}
+{
+    connect(&m_write, &QFutureWatcher<void>::finished, this, &MCPActivityLog::writeFinished);
+}
+
+MCPActivityLog::~MCPActivityLog()
+{
+    flush();
+}
 
 void MCPActivityLog::load()
 {
@@ -116,17 +135,42 @@ void MCPActivityLog::clear()
         Q_EMIT entriesChanged();
 }
 
-void MCPActivityLog::save() const
+void MCPActivityLog::save()
 {
     if (!m_filePath)
         return;
-    QJsonArray array;
-    for (const Entry& entry : m_entries)
-        array.append(entry.toJson());
-    // A failed write changes nothing the user sees: the list in memory stays right and the next
-    // change writes the whole file again.
-    static_cast<void>(JsonFile::writeAtomically(
-        *m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    if (m_writing)
+        m_saveAgain = true;
+    else
+        startWrite();
+}
+
+void MCPActivityLog::startWrite()
+{
+    m_writing = true;
+    m_saveAgain = false;
+    m_write.setFuture(QtConcurrent::run(&writeEntries, *m_filePath, m_entries));
+}
+
+void MCPActivityLog::writeFinished()
+{
+    // flush() may have waited for this write already.
+    if (!m_writing)
+        return;
+    m_writing = false;
+    if (m_saveAgain)
+        startWrite();
+}
+
+void MCPActivityLog::flush()
+{
+    if (m_writing)
+        m_write.waitForFinished();
+    m_writing = false;
+    if (m_saveAgain && m_filePath) {
+        m_saveAgain = false;
+        writeEntries(*m_filePath, m_entries);
+    }
 }
 
 QStringList MCPActivityLog::clients() const

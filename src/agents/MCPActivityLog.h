@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -14,6 +15,10 @@
 // The record of agent tool calls, newest 500, kept in memory and in a compact JSON file. The
 // in-memory list is the reference: a file that cannot be read loads as an empty log, and a
 // failed write is simply repeated at the next change.
+//
+// Every tool call is recorded, so the file is written off the main thread: a call's answer
+// never waits for the disk. Writes never overlap, and the entries recorded while one is under
+// way are written by the next one; the destructor waits until the file holds the last entries.
 class MCPActivityLog : public QObject
 {
     Q_OBJECT
@@ -49,6 +54,7 @@ public:
     // Without a file the log lives in memory only. Nothing is read until load().
     explicit MCPActivityLog(std::optional<QString> filePath = Paths::activityFile(),
                             QObject* parent = nullptr);
+    ~MCPActivityLog() override;
 
     [[nodiscard]] const QList<Entry>& entries() const { return m_entries; }
     [[nodiscard]] std::optional<QString> filePath() const { return m_filePath; }
@@ -59,7 +65,10 @@ public:
     void record(const Entry& entry);
     // Empties the log and saves an empty array.
     void clear();
-    void save() const;
+    // Starts writing the entries as they are now, or has the write under way followed by one.
+    void save();
+    // Returns once the file holds the entries as they are now.
+    void flush();
 
     // Distinct clients of all entries, in ascending order.
     [[nodiscard]] QStringList clients() const;
@@ -71,6 +80,13 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
+    void startWrite();
+    void writeFinished();
+
     std::optional<QString> m_filePath;
     QList<Entry> m_entries;
+    // Follows the write under way; a new write replaces what it follows.
+    QFutureWatcher<void> m_write;
+    bool m_writing = false;
+    bool m_saveAgain = false;
 };

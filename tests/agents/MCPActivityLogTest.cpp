@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -31,6 +32,13 @@ QJsonArray storedArray()
     return QJsonDocument::fromJson(readFile(Paths::activityFile())).array();
 }
 
+// The file once the log's writes have caught up.
+QJsonArray storedArray(MCPActivityLog& log)
+{
+    log.flush();
+    return storedArray();
+}
+
 } // namespace
 
 TEST(MCPActivityLog, WritesCompactEntriesThatReadBack)
@@ -45,6 +53,7 @@ TEST(MCPActivityLog, WritesCompactEntriesThatReadBack)
     log.record(full);
     log.record(bare);
 
+    log.flush();
     const QByteArray bytes = readFile(Paths::activityFile());
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_FALSE(bytes.contains(": "));
@@ -85,7 +94,7 @@ TEST(MCPActivityLog, The501stEntryDropsTheFirst)
     ASSERT_EQ(log.entries().size(), 500);
     EXPECT_EQ(log.entries().first().tool, QStringLiteral("tool2"));
     EXPECT_EQ(log.entries().last().tool, QStringLiteral("tool501"));
-    const QJsonArray array = storedArray();
+    const QJsonArray array = storedArray(log);
     ASSERT_EQ(array.size(), 500);
     EXPECT_EQ(array.first().toObject().value(QStringLiteral("tool")),
               QJsonValue(QStringLiteral("tool2")));
@@ -131,8 +140,34 @@ TEST(MCPActivityLog, FaultyFilesLoadEmptyAndAreOverwritten)
         log.load();
         EXPECT_TRUE(log.entries().isEmpty()) << content.constData();
         log.record(entry(QStringLiteral("c"), QStringLiteral("after")));
-        EXPECT_EQ(storedArray().size(), 1) << content.constData();
+        EXPECT_EQ(storedArray(log).size(), 1) << content.constData();
     }
+}
+
+TEST(MCPActivityLog, RecordsMadeDuringAWriteReachTheFileByThemselves)
+{
+    TestEnvironment env;
+    MCPActivityLog log;
+    for (int i = 1; i <= 50; ++i)
+        log.record(entry(QStringLiteral("c"), QStringLiteral("tool%1").arg(i)));
+    // Only the event loop runs: the writes follow one another until the file is complete.
+    EXPECT_TRUE(waitUntil([] { return storedArray().size() == 50; }, 10000));
+    EXPECT_EQ(storedArray().last().toObject().value(QStringLiteral("tool")),
+              QJsonValue(QStringLiteral("tool50")));
+}
+
+TEST(MCPActivityLog, TheLastEntriesAreWrittenWhenTheLogGoes)
+{
+    TestEnvironment env;
+    {
+        MCPActivityLog log;
+        for (int i = 1; i <= 20; ++i)
+            log.record(entry(QStringLiteral("c"), QStringLiteral("tool%1").arg(i)));
+    }
+    MCPActivityLog reloaded;
+    reloaded.load();
+    ASSERT_EQ(reloaded.entries().size(), 20);
+    EXPECT_EQ(reloaded.entries().last().tool, QStringLiteral("tool20"));
 }
 
 TEST(MCPActivityLog, MissingFileLoadsEmpty)
@@ -151,10 +186,13 @@ TEST(MCPActivityLog, ClearWritesAnEmptyArray)
     QSignalSpy changed(&log, &MCPActivityLog::entriesChanged);
     log.clear();
     EXPECT_TRUE(log.entries().isEmpty());
+    log.flush();
     EXPECT_EQ(readFile(Paths::activityFile()), QByteArray("[]"));
     EXPECT_EQ(changed.count(), 1);
+    QFile::remove(Paths::activityFile());
     log.clear(); // nothing changed: no signal, the file is still written
     EXPECT_EQ(changed.count(), 1);
+    log.flush();
     EXPECT_EQ(readFile(Paths::activityFile()), QByteArray("[]"));
 }
 
