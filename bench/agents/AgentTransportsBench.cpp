@@ -1,0 +1,333 @@
+// Round trips of "tools/call list_apps" with 100 registered apps, as agents make them: through the
+// relay program and the agent socket, over HTTP, and from 20 socket clients at once. The server
+// side is the application's own: the agent service, the socket server and the HTTP endpoint on
+// this process's main thread; every client runs on a thread of its own.
+
+#include "agents/MCPHTTPEndpoint.h"
+#include "agents/MCPService.h"
+#include "agents/MCPSettings.h"
+#include "agents/MCPSocketServer.h"
+#include "agents/UnixSocket.h"
+#include "core/AppStore.h"
+#include "core/Paths.h"
+#include "core/ProcessManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <csignal>
+#include <functional>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int apps = 100;
+constexpr int calls = 2000;
+constexpr int concurrentClients = 20;
+constexpr int callsPerConcurrentClient = 200;
+
+const QByteArray token = "4f2a9c0d1e8b7a6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c";
+const QByteArray initialize =
+    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
+const QByteArray initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+const QByteArray listApps =
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_apps","arguments":{}}})";
+
+using Latencies = std::vector<double>; // milliseconds
+
+double elapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Reads one line from a stream, keeping what follows it in `pending`.
+std::optional<QByteArray> readLine(int fd, QByteArray& pending)
+{
+    for (;;) {
+        const qsizetype end = pending.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            return line;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        pending.append(buffer, n);
+    }
+}
+
+// One line-based session: initialize, then `count` calls each timed to its answer. Empty on a
+// failure.
+Latencies lineSession(int in, int out, int count)
+{
+    QByteArray pending;
+    if (!writeAll(in, initialize + '\n') || !readLine(out, pending) ||
+        !writeAll(in, initialized + '\n'))
+        return {};
+    Latencies latencies;
+    latencies.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!writeAll(in, listApps + '\n'))
+            return {};
+        const std::optional<QByteArray> answer = readLine(out, pending);
+        if (!answer || !answer->contains("\"structuredContent\""))
+            return {};
+        latencies.push_back(elapsedMs(start));
+    }
+    return latencies;
+}
+
+Latencies throughRelay(const QByteArray& relay)
+{
+    int toRelay[2];
+    int fromRelay[2];
+    if (::pipe2(toRelay, O_CLOEXEC) != 0 || ::pipe2(fromRelay, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toRelay[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromRelay[1], STDOUT_FILENO);
+    char* arguments[] = {const_cast<char*>(relay.constData()), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, relay.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toRelay[0]);
+    ::close(fromRelay[1]);
+    Latencies latencies = spawned == 0 ? lineSession(toRelay[1], fromRelay[0], calls) : Latencies{};
+    ::close(toRelay[1]); // the relay ends when its input does
+    ::close(fromRelay[0]);
+    if (spawned == 0)
+        ::waitpid(pid, nullptr, 0);
+    return latencies;
+}
+
+Latencies onSocket(int count)
+{
+    auto socket = UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::Yes);
+    if (!socket)
+        return {};
+    return lineSession(socket->get(), socket->get(), count);
+}
+
+// One request on its own connection (the listener answers one per connection), read to the end.
+QByteArray httpExchange(quint16 port, const QByteArray& body, const QByteArray& sessionID)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray received;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                             token +
+                             "\r\nAccept: application/json, text/event-stream\r\n"
+                             "Content-Type: application/json\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n";
+        if (!sessionID.isEmpty())
+            request += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
+        request += "\r\n" + body;
+        if (writeAll(fd, request)) {
+            char buffer[65536];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return received;
+}
+
+QByteArray sessionIDOf(const QByteArray& response)
+{
+    for (const QByteArray& line : response.left(response.indexOf("\r\n\r\n")).split('\n')) {
+        if (line.toLower().startsWith("mcp-session-id:"))
+            return line.mid(line.indexOf(':') + 1).trimmed();
+    }
+    return {};
+}
+
+// A new session, then the calls in it; the second list is the time to open the session.
+std::pair<Latencies, Latencies> overHTTP(quint16 port)
+{
+    Latencies opening;
+    QByteArray sessionID;
+    for (int i = 0; i < 200; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        sessionID = sessionIDOf(httpExchange(port, initialize, {}));
+        if (sessionID.isEmpty() || !httpExchange(port, initialized, sessionID).startsWith("HTTP/1.1 202"))
+            return {};
+        opening.push_back(elapsedMs(start));
+    }
+    Latencies latencies;
+    latencies.reserve(calls);
+    for (int i = 0; i < calls; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const QByteArray response = httpExchange(port, listApps, sessionID);
+        if (!response.startsWith("HTTP/1.1 200") || !response.contains("\"structuredContent\""))
+            return {};
+        latencies.push_back(elapsedMs(start));
+    }
+    return {latencies, opening};
+}
+
+// Runs `work` on other threads while the main thread's event loop serves them.
+void serveWhile(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+}
+
+void report(QTextStream& out, const QString& what, Latencies latencies)
+{
+    if (latencies.empty()) {
+        out << what << ": failed\n";
+        return;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    out << what << " median: " << QString::number(latencies[latencies.size() / 2], 'f', 3) << " ms\n";
+    out << what << " 99th percentile: "
+        << QString::number(latencies[latencies.size() * 99 / 100], 'f', 3) << " ms\n";
+}
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir root;
+    qputenv("HOME", root.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root.path() + QStringLiteral("/runtime")).toUtf8());
+    QDir().mkpath(root.path() + QStringLiteral("/runtime"));
+
+    // Each app with a URL template resolved from its own .env file, as most are.
+    AppStore store(Paths::appsFile());
+    for (int i = 0; i < apps; ++i) {
+        const QString folder = root.path() + QStringLiteral("/projects/app-%1").arg(i);
+        QDir().mkpath(folder);
+        QFile env(folder + QStringLiteral("/.env"));
+        if (!env.open(QIODevice::WriteOnly) ||
+            env.write("PORT=" + QByteArray::number(3000 + i) + "\nDB_PASSWORD=hunter2hunter2\n") < 0)
+            return 1;
+        AppEntry entry;
+        entry.name = QStringLiteral("App %1").arg(i);
+        entry.folder = folder;
+        entry.command = QStringLiteral("npm run dev");
+        entry.url = QStringLiteral("http://localhost:${PORT}");
+        if (!store.add(entry))
+            return 1;
+    }
+    const quint16 port = freePort();
+    MCPSettings settings;
+    if (!settings.setEnabled(true) || !settings.setHTTPEnabled(true) || !settings.setHTTPPort(port))
+        return 1;
+
+    ProcessManager processes(std::nullopt);
+    MCPService::Dependencies dependencies;
+    dependencies.store = &store;
+    dependencies.processManager = &processes;
+    dependencies.settings = settings;
+    MCPService service(std::move(dependencies));
+    MCPSocketServer sockets([&service](std::unique_ptr<SocketTransport> transport) {
+        static_cast<void>(service.serve(transport.release()));
+    });
+    if (!sockets.start() || !sockets.isListening())
+        return 1;
+    MCPHTTPEndpoint endpoint(
+        settings, []() -> QCoro::Task<QString> { co_return QString::fromLatin1(token); },
+        [&service](McpTransport* transport) { return service.serve(transport); });
+    endpoint.applyHTTPSettings();
+    if (endpoint.httpPort() != port)
+        return 1;
+
+    QTextStream out(stdout);
+    out << "registered apps: " << apps << " apps\n";
+    Latencies relayed;
+    serveWhile([&] { relayed = throughRelay(QFile::encodeName(QStringLiteral(ORVANE_RELAY))); });
+    report(out, QStringLiteral("relay and socket round trip"), relayed);
+    out.flush();
+
+    std::pair<Latencies, Latencies> http;
+    serveWhile([&] { http = overHTTP(port); });
+    report(out, QStringLiteral("HTTP round trip"), http.first);
+    report(out, QStringLiteral("new HTTP session (initialize, initialized)"), http.second);
+    out.flush();
+
+    std::vector<Latencies> perClient(concurrentClients);
+    const auto start = std::chrono::steady_clock::now();
+    serveWhile([&] {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < concurrentClients; ++i)
+            clients.emplace_back([&perClient, i] { perClient[i] = onSocket(callsPerConcurrentClient); });
+        for (std::thread& client : clients)
+            client.join();
+    });
+    const double seconds = elapsedMs(start) / 1000;
+    Latencies together;
+    for (const Latencies& one : perClient) {
+        if (one.empty()) {
+            together.clear();
+            break;
+        }
+        together.insert(together.end(), one.begin(), one.end());
+    }
+    report(out, QStringLiteral("20 concurrent socket clients, round trip"), together);
+    out << "20 concurrent socket clients, calls per second: "
+        << qRound(together.size() / seconds) << " calls/s\n";
+    return relayed.empty() || http.first.empty() || together.empty() ? 1 : 0;
+}
