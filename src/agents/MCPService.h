@@ -95,8 +95,11 @@ public:
     [[nodiscard]] EnvEditorRegistry* envEditors() const { return m_envEditors; }
     [[nodiscard]] BrowserCatalog* browsers() const { return m_browsers; }
     [[nodiscard]] const MCPSettings& settings() const { return m_settings; }
+    // The tools record and forget trusted commands through it.
+    [[nodiscard]] MCPSettings& settings() { return m_settings; }
     [[nodiscard]] MCPConfirmationGate* confirmations() const { return m_confirmations.get(); }
     [[nodiscard]] const QString& envBackupRoot() const { return m_envBackupRoot; }
+    [[nodiscard]] const ListenerSearch& listenerSearch() const { return m_listenerSearch; }
 
     // Helpers the tools share.
 

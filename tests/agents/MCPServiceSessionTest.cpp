@@ -121,14 +121,6 @@ TEST_F(MCPServiceSessionTest, ToolsListOffersTheReadToolsAsReadOnlyAndFollowsThe
     EXPECT_JSON_EQ(listed.at(0).toObject().value(QStringLiteral("inputSchema")).toObject(),
                    (QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
                                 {QStringLiteral("properties"), QJsonObject()}}));
-
-    // Every group switched on changes nothing the catalogue does not hold.
-    ASSERT_TRUE(settings.setAllowEditEnv(true));
-    ASSERT_TRUE(settings.setAllowControl(true));
-    const auto again =
-        session.request(nextRequestID++, QStringLiteral("tools/list"), QJsonObject());
-    ASSERT_TRUE(again);
-    EXPECT_EQ(toolNames(*again), toolNames(*list));
 }
 
 TEST_F(MCPServiceSessionTest, RefusedAndUnknownToolsAreErrorResultsAndRecorded)
@@ -144,7 +136,8 @@ TEST_F(MCPServiceSessionTest, RefusedAndUnknownToolsAreErrorResultsAndRecorded)
     const QList<Case> cases{
         {QStringLiteral("start_app"),
          {{QStringLiteral("app"), QStringLiteral("web")}},
-         QStringLiteral("Unknown tool 'start_app'."),
+         QStringLiteral("The tool 'start_app' is not allowed in Orvane Deploy \u203a Settings "
+                        "\u203a AI agents."),
          QStringLiteral("web")},
         {QStringLiteral("deploy"),
          {{QStringLiteral("name"), QStringLiteral("site")}},

@@ -1,0 +1,187 @@
+// start_app, stop_app, restart_app, stop_all and open_app. A handler is only ever started by the
+// service, so the guard is valid when it starts; it is checked again after every wait.
+
+#include "agents/MCPService.h"
+#include "agents/tools/ActionSteps.h"
+#include "agents/tools/ActionTools.h"
+#include "core/BrowserCatalog.h"
+#include "core/GeneralSettings.h"
+#include "core/ProcessManager.h"
+#include "env/EnvDiscovery.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QPromise>
+#include <memory>
+
+namespace {
+
+bool isActive(MCPService& service, const QString& appID)
+{
+    return service.processManager()->process(appID)->isActive();
+}
+
+MCPTool::Result failure(const QString& description)
+{
+    return std::unexpected(description);
+}
+
+} // namespace
+
+QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
+                                                   MCPArguments arguments, MCPCallContext context)
+{
+    const auto app = service->appArgument(arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    if (isActive(*service, app->id))
+        co_return MCPToolOutput{app->name + QStringLiteral(" is already ") +
+                                    service->statusText(app->id) + QLatin1Char('.'),
+                                std::nullopt};
+    const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
+
+    QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
+        ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
+                                  ActionSteps::PortCheck::BeforeAsking);
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
+    if (!approved)
+        co_return approved.error();
+
+    service->processManager()->start(*approved);
+    QCoro::Task<> settling = ActionSteps::waitWhileActive(service, approved->id, settle);
+    co_await std::move(settling);
+    if (!service)
+        co_return ActionSteps::serviceGone();
+    co_return ActionSteps::report(*service, *approved, QStringLiteral("started"));
+}
+
+QCoro::Task<MCPTool::Result> ActionTools::stopApp(QPointer<MCPService> service,
+                                                  MCPArguments arguments)
+{
+    const auto app = service->appArgument(arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    if (!isActive(*service, app->id))
+        co_return MCPToolOutput{app->name + QStringLiteral(" is not running (") +
+                                    service->statusText(app->id) + QStringLiteral(")."),
+                                std::nullopt};
+
+    service->processManager()->stop(app->id);
+    QCoro::Task<> stopping = ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
+    co_await std::move(stopping);
+    if (!service)
+        co_return ActionSteps::serviceGone();
+    const QString status = service->statusText(app->id);
+    co_return MCPToolOutput{
+        app->name + QStringLiteral(" is ") + status + QLatin1Char('.'),
+        QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("status"), status}}};
+}
+
+QCoro::Task<MCPTool::Result> ActionTools::restartApp(QPointer<MCPService> service,
+                                                     MCPArguments arguments, MCPCallContext context)
+{
+    const auto app = service->appArgument(arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
+
+    // A restart is asked about as a start is, also for an app that is running.
+    QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
+        ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
+                                  ActionSteps::PortCheck::WhenInactive);
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
+    if (!approved)
+        co_return approved.error();
+
+    ProcessManager* processes = service->processManager();
+    if (isActive(*service, approved->id)) {
+        processes->restart(*approved);
+        // A restart that works keeps the app running, so this normally runs to its end.
+        QCoro::Task<> stopping =
+            ActionSteps::waitWhileActive(service, approved->id, ActionSteps::stopWait);
+        co_await std::move(stopping);
+        const QDeadlineTimer comeBack(ActionSteps::comeBackWait);
+        while (service && !isActive(*service, approved->id) && !comeBack.hasExpired())
+            co_await QCoro::sleepFor(ActionSteps::comeBackPollInterval);
+        if (!service)
+            co_return ActionSteps::serviceGone();
+    } else {
+        processes->start(*approved);
+    }
+    QCoro::Task<> settling = ActionSteps::waitWhileActive(service, approved->id, settle);
+    co_await std::move(settling);
+    if (!service)
+        co_return ActionSteps::serviceGone();
+    co_return ActionSteps::report(*service, *approved, QStringLiteral("restarted"));
+}
+
+QCoro::Task<MCPTool::Result> ActionTools::stopAll(QPointer<MCPService> service,
+                                                  MCPCallContext context)
+{
+    const QString none = QStringLiteral("No app is running.");
+    const int asked = service->processManager()->activeCount();
+    if (asked < 1)
+        co_return MCPToolOutput{none, std::nullopt};
+    if (service->settings().confirmControl()) {
+        QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
+            service, context,
+            QStringLiteral("arrestare ") + QString::number(asked) + QStringLiteral(" app"), {},
+            QStringLiteral("Arresta tutte"));
+        if (ActionSteps::Step denied = co_await std::move(asking))
+            co_return std::move(*denied);
+    }
+
+    // Apps may have stopped or started while the user decided: the answer counts what was
+    // really stopped.
+    const int count = service->processManager()->activeCount();
+    if (count < 1)
+        co_return MCPToolOutput{none, std::nullopt};
+    // Finished when every group is gone or killed. Should the manager go away first, the
+    // promise goes with the completion and the wait ends.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    service->processManager()->stopAll(ActionSteps::stopAllTimeout,
+                                       [promise] { promise->finish(); });
+    promise.reset();
+    co_await done;
+    if (!service)
+        co_return ActionSteps::serviceGone();
+    co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count) +
+                                QStringLiteral(" apps."),
+                            QJsonObject{{QStringLiteral("stopped"), count}}};
+}
+
+QCoro::Task<MCPTool::Result> ActionTools::openApp(QPointer<MCPService> service,
+                                                  MCPArguments arguments)
+{
+    const auto app = service->appArgument(arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    const std::optional<URLResolution> resolution = appURLResolution(*app);
+    if (!resolution)
+        co_return MCPToolOutput{app->name + QStringLiteral(" has no URL configured."), std::nullopt,
+                                true};
+    const std::optional<QUrl> url = resolution->url();
+    if (!url)
+        co_return MCPToolOutput{QStringLiteral("The URL of ") + app->name +
+                                    QStringLiteral(" is incomplete: missing ") +
+                                    resolution->missing.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" in its .env files."),
+                                std::nullopt, true};
+
+    std::expected<void, QString> opened;
+    if (const BrowserCatalog* browsers = service->browsers()) {
+        opened = browsers->open(
+            *url, browsers->preferredBrowser(*app, GeneralSettings().defaultBrowserBundleID()));
+    } else {
+        // Without a catalogue of its own the service lets the desktop's default handler open it.
+        opened = BrowserCatalog().open(*url, std::nullopt);
+    }
+    if (!opened)
+        co_return failure(opened.error());
+    const QString text = url->toString();
+    co_return MCPToolOutput{QStringLiteral("Opened ") + text + QLatin1Char('.'),
+                            QJsonObject{{QStringLiteral("url"), text}}};
+}

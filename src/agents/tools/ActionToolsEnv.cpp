@@ -1,0 +1,175 @@
+// set_env_var and delete_env_var. Writes go through the env store against the hash of the bytes
+// that were loaded, so a change another program made in the meantime is never overwritten; the
+// editor registry is told at once, so the user's open session sees the agent's change.
+
+#include "agents/MCPService.h"
+#include "agents/MCPText.h"
+#include "agents/tools/ActionSteps.h"
+#include "agents/tools/ActionTools.h"
+#include "core/ProcessManager.h"
+#include "env/EnvEditorRegistry.h"
+#include "env/EnvStore.h"
+#include "env/EnvSyntax.h"
+
+#include <QDir>
+
+namespace {
+
+MCPTool::Result failure(const QString& description)
+{
+    return std::unexpected(description);
+}
+
+MCPToolOutput multilineRefusal(const QString& key)
+{
+    return MCPToolOutput{key + QStringLiteral(" has a multi-line value: edit it in a text editor."),
+                         std::nullopt, true};
+}
+
+// What both tools read first: the app, the key and the file.
+struct Target
+{
+    AppEntry app;
+    QString key;
+    EditableEnvFile file;
+};
+
+std::expected<Target, QString> readTarget(const MCPService& service, const MCPArguments& arguments)
+{
+    const auto app = service.appArgument(arguments);
+    if (!app)
+        return std::unexpected(app.error().description());
+    const std::optional<QString> key = arguments.string(QStringLiteral("key"));
+    if (!key)
+        return std::unexpected(MCPToolError::missingArgument(QStringLiteral("key")).description());
+    return Target{*app, *key, {}};
+}
+
+std::expected<EditableEnvFile, QString> targetFile(const Target& target,
+                                                   const MCPArguments& arguments)
+{
+    const auto file =
+        MCPService::resolveEnvFile(target.app, arguments.string(QStringLiteral("file")));
+    if (!file)
+        return std::unexpected(file.error().description());
+    return *file;
+}
+
+EnvStore storeFor(const MCPService& service, const Target& target)
+{
+    return EnvStore(target.file.url, QDir(service.envBackupRoot()).filePath(target.app.id));
+}
+
+void noteWrite(const MCPService& service, const Target& target)
+{
+    if (EnvEditorRegistry* editors = service.envEditors())
+        editors->noteExternalWrite(target.file.url);
+}
+
+} // namespace
+
+QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service,
+                                                    MCPArguments arguments)
+{
+    auto target = readTarget(*service, arguments);
+    if (!target)
+        co_return failure(target.error());
+    // An empty value is a value; only a missing or non-text one is refused.
+    const QJsonValue value = arguments.values().value(QStringLiteral("value"));
+    if (!value.isString())
+        co_return failure(MCPToolError::missingArgument(QStringLiteral("value")).description());
+    const auto file = targetFile(*target, arguments);
+    if (!file)
+        co_return failure(file.error());
+    target->file = *file;
+
+    const EnvStore store = storeFor(*service, *target);
+    const auto loaded = store.load();
+    if (!loaded)
+        co_return failure(loaded.error().description());
+    EnvDocument document = loaded->document;
+    const QString& key = target->key;
+    const std::optional<qsizetype> index = document.firstIndex(key);
+    const bool added = !index;
+    if (index) {
+        if (std::holds_alternative<EnvMultiline>(document.lines().at(*index).content))
+            co_return multilineRefusal(key);
+        if (auto set = document.setValue(*index, value.toString()); !set)
+            co_return failure(set.error().description());
+    } else if (auto addition = document.addVariable(key, value.toString()); !addition) {
+        co_return failure(addition.error().description());
+    }
+    if (auto written = store.write(document, loaded->hash, false); !written)
+        co_return failure(written.error().description());
+    noteWrite(*service, *target);
+
+    const bool masked = isSensitiveKey(key) && !service->settings().allowSensitiveValues();
+    QString summary = (added ? QStringLiteral("Added ") : QStringLiteral("Set ")) + key +
+                      QLatin1Char('=') + (masked ? MCPText::mask : value.toString()) +
+                      QStringLiteral(" in ") + target->file.name + QLatin1Char('.');
+    if (service->processManager()->process(target->app.id)->isActive())
+        summary += QLatin1Char(' ') + target->app.name +
+                   QStringLiteral(" is running: restart it to apply the change.");
+    co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), target->file.name},
+                                                 {QStringLiteral("key"), key},
+                                                 {QStringLiteral("added"), added}}};
+}
+
+QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> service,
+                                                       MCPArguments arguments,
+                                                       MCPCallContext context)
+{
+    auto target = readTarget(*service, arguments);
+    if (!target)
+        co_return failure(target.error());
+    const auto file = targetFile(*target, arguments);
+    if (!file)
+        co_return failure(file.error());
+    target->file = *file;
+
+    const EnvStore store = storeFor(*service, *target);
+    const auto loaded = store.load();
+    if (!loaded)
+        co_return failure(loaded.error().description());
+    const QString& key = target->key;
+    QList<qsizetype> definitions;
+    bool multiline = false;
+    const QList<EnvDocument::Line>& lines = loaded->document.lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lineKey(lines.at(i).content) == key) {
+            definitions.append(i);
+            multiline = multiline || std::holds_alternative<EnvMultiline>(lines.at(i).content);
+        }
+    }
+    if (definitions.isEmpty())
+        co_return MCPToolOutput{key + QStringLiteral(" is not defined in ") + target->file.name +
+                                    QLatin1Char('.'),
+                                std::nullopt, true};
+    if (multiline)
+        co_return multilineRefusal(key);
+
+    QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
+        service, context,
+        QStringLiteral("eliminare ") + key + QStringLiteral(" da ") + target->file.name +
+            QStringLiteral(" di «") + target->app.name + QStringLiteral("»"),
+        {}, QStringLiteral("Elimina"));
+    if (ActionSteps::Step denied = co_await std::move(asking))
+        co_return std::move(*denied);
+
+    // Written against what was loaded before the question: a change made while the user decided
+    // fails the call rather than being lost.
+    EnvDocument document = loaded->document;
+    for (auto it = definitions.crbegin(); it != definitions.crend(); ++it) {
+        if (auto removed = document.removeEntry(*it); !removed)
+            co_return failure(removed.error().description());
+    }
+    if (auto written = store.write(document, loaded->hash, false); !written)
+        co_return failure(written.error().description());
+    noteWrite(*service, *target);
+    const qsizetype count = definitions.size();
+    co_return MCPToolOutput{
+        QStringLiteral("Deleted ") + key + QStringLiteral(" from ") + target->file.name +
+            QStringLiteral(" (") + QString::number(count) +
+            (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")),
+        std::nullopt};
+}

@@ -1,0 +1,119 @@
+#include "ActionToolsFixture.h"
+
+#include <csignal>
+
+// Two agents acting at once through two sessions: each handler gives the main thread up while it
+// waits, the other one runs meanwhile, and every answer tells the state that was reached.
+class ActionToolsConcurrencyTest : public ActionToolsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActionToolsFixture::SetUp();
+        web = addApp(QStringLiteral("web"), readySleeper);
+        makeActionService();
+        confirmer->setMode(TestConfirmer::Mode::Hold);
+        first = &connect();
+        second = &connect();
+    }
+
+    bool waitForQuestions(qsizetype count)
+    {
+        return waitUntil([&] { return confirmer->pendingCount() == count; }, 10000);
+    }
+
+    AppEntry web;
+    McpTestClient* first = nullptr;
+    McpTestClient* second = nullptr;
+};
+
+TEST_F(ActionToolsConcurrencyTest, ASetWhileADeleteWaitsMakesTheDeleteFailWithTheConflict)
+{
+    const QString env = web.folder + QStringLiteral("/.env");
+    writeFile(env, "PORT=1\nHOST=x\n");
+    const int deleting = send(*first, QStringLiteral("delete_env_var"),
+                              {{QStringLiteral("app"), QStringLiteral("web")},
+                               {QStringLiteral("key"), QStringLiteral("HOST")}});
+    ASSERT_TRUE(waitForQuestions(1));
+
+    const int setting = send(*second, QStringLiteral("set_env_var"),
+                             {{QStringLiteral("app"), QStringLiteral("web")},
+                              {QStringLiteral("key"), QStringLiteral("PORT")},
+                              {QStringLiteral("value"), QStringLiteral("2")}});
+    EXPECT_EQ(text(resultOf(*second, setting)), QStringLiteral("Set PORT=2 in .env."));
+    confirmer->answer(0, true);
+    EXPECT_JSON_EQ(resultOf(*first, deleting),
+                   expectedResult(EnvStoreError::conflict().description(), {}, true));
+    EXPECT_EQ(readFile(env), "PORT=2\nHOST=x\n");
+}
+
+TEST_F(ActionToolsConcurrencyTest, AStopDuringAStartIsWhatTheStartReports)
+{
+    // The first agent's start waits for the user; the second agent finds nothing to stop.
+    const int starting = send(
+        *first, QStringLiteral("start_app"),
+        {{QStringLiteral("app"), QStringLiteral("web")}, {QStringLiteral("wait_seconds"), 15}});
+    ASSERT_TRUE(waitForQuestions(1));
+    EXPECT_EQ(text(resultOf(*second, send(*second, QStringLiteral("stop_app"),
+                                          arguments(QStringLiteral("web"))))),
+              QStringLiteral("web is not running (stopped)."));
+
+    // Once allowed, the app starts; the second agent stops it during the first one's settle
+    // time, and the first one reports the stop rather than a running app.
+    confirmer->answer(0, true);
+    ASSERT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("ready")));
+    const QJsonObject stopped = resultOf(
+        *second, send(*second, QStringLiteral("stop_app"), arguments(QStringLiteral("web"))));
+    EXPECT_EQ(text(stopped), QStringLiteral("web is stopped."));
+    const QJsonObject started = resultOf(*first, starting);
+    EXPECT_TRUE(isError(started));
+    EXPECT_EQ(status(started), QStringLiteral("stopped"));
+    EXPECT_TRUE(text(started).startsWith(QStringLiteral("web is stopped.")))
+        << text(started).toStdString();
+}
+
+TEST_F(ActionToolsConcurrencyTest, AnAppRemovedWhileItsStartWaitsIsNeverStarted)
+{
+    const int starting =
+        send(*first, QStringLiteral("start_app"), arguments(QStringLiteral("web")));
+    ASSERT_TRUE(waitForQuestions(1));
+    const int removing =
+        send(*second, QStringLiteral("remove_app"), arguments(QStringLiteral("web")));
+    ASSERT_TRUE(waitForQuestions(2));
+    ASSERT_EQ(confirmer->pending(1).action, QStringLiteral("rimuovere l'app «web»"));
+
+    confirmer->answer(1, true);
+    EXPECT_EQ(text(resultOf(*second, removing)),
+              QStringLiteral("Removed web. Its folder was not touched."));
+    confirmer->answer(0, true);
+    EXPECT_JSON_EQ(resultOf(*first, starting),
+                   expectedResult(QStringLiteral("No app with id or name 'web'. Use list_apps to "
+                                                 "see the registered apps."),
+                                  {}, true));
+    EXPECT_TRUE(store.apps().isEmpty());
+    EXPECT_FALSE(record(QStringLiteral("web")).isActive());
+    EXPECT_TRUE(record(QStringLiteral("web")).lines().isEmpty());
+}
+
+TEST_F(ActionToolsConcurrencyTest, ACommandChangedWhileAStartWaitsIsAskedAboutAgain)
+{
+    const int starting =
+        send(*first, QStringLiteral("start_app"),
+             {{QStringLiteral("app"), QStringLiteral("web")}, {QStringLiteral("wait_seconds"), 0}});
+    ASSERT_TRUE(waitForQuestions(1));
+    const QString changed = QStringLiteral("exec sh -c 'echo changed; exec sleep 60'");
+    const int updating = send(
+        *second, QStringLiteral("update_app"),
+        {{QStringLiteral("app"), QStringLiteral("web")}, {QStringLiteral("command"), changed}});
+    ASSERT_TRUE(waitForQuestions(2));
+    confirmer->answer(1, true);
+    EXPECT_EQ(text(resultOf(*second, updating)), QStringLiteral("Updated web."));
+
+    // The approval of the old command does not cover the new one.
+    confirmer->answer(0, true);
+    ASSERT_TRUE(waitForQuestions(1));
+    EXPECT_EQ(confirmer->pending(0).details.first(), QStringLiteral("Comando: ") + changed);
+    confirmer->answer(0, true);
+    EXPECT_EQ(status(resultOf(*first, starting)), QStringLiteral("running"));
+    EXPECT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("changed")));
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "../MCPServiceFixture.h"
+#include "TestConfirmer.h"
+#include "env/EnvEditorRegistry.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// The agent service with every tool group allowed, a confirmer the test controls, the .env
+// editor registry and real apps run by the process manager. Every app still active at the end
+// is stopped (and killed when it will not stop) before the next test.
+class ActionToolsFixture : public MCPServiceFixture
+{
+protected:
+    EnvEditorRegistry editors{Paths::envBackupRoot()};
+    std::shared_ptr<TestConfirmer> confirmer = std::make_shared<TestConfirmer>();
+
+    void SetUp() override
+    {
+        MCPServiceFixture::SetUp();
+        ASSERT_TRUE(settings.setAllowControl(true));
+        ASSERT_TRUE(settings.setAllowEditApps(true));
+        ASSERT_TRUE(settings.setAllowEditEnv(true));
+    }
+
+    void TearDown() override
+    {
+        bool stopped = false;
+        processes.stopAll(3s, [&stopped] { stopped = true; });
+        EXPECT_TRUE(waitUntil([&] { return stopped; }, 20000));
+    }
+
+    // The service with a gate that gives up after `timeout`.
+    void makeActionService(std::chrono::milliseconds timeout = 60s,
+                           BrowserCatalog* browsers = nullptr)
+    {
+        MCPService::Dependencies dependencies;
+        dependencies.store = &store;
+        dependencies.processManager = &processes;
+        dependencies.envEditors = &editors;
+        dependencies.browsers = browsers;
+        dependencies.settings = settings;
+        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(confirmer, timeout);
+        dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
+        dependencies.envBackupRoot = Paths::envBackupRoot();
+        service = std::make_unique<MCPService>(std::move(dependencies));
+    }
+
+    // Registers one app named and identified `id` running `command` in a folder of its own.
+    AppEntry addApp(const QString& id, const QString& command,
+                    std::optional<QString> url = std::nullopt)
+    {
+        const AppEntry entry = app(id, id, folder(id), command, std::move(url));
+        QList<AppEntry> apps = store.apps();
+        apps.append(entry);
+        setApps(apps);
+        return entry;
+    }
+
+    using MCPServiceFixture::call;
+    // The same, for arguments written in place.
+    QJsonObject call(const QString& tool, const QJsonObject& arguments)
+    {
+        return MCPServiceFixture::call(tool, std::optional<QJsonObject>(arguments));
+    }
+
+    // Sends a tools/call without waiting; the id to wait for.
+    int send(McpTestClient& client, const QString& tool, const QJsonObject& arguments)
+    {
+        const int id = nextRequestID++;
+        client.send(QJsonObject{
+            {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("method"), QStringLiteral("tools/call")},
+            {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), tool},
+                                                   {QStringLiteral("arguments"), arguments}}}});
+        return id;
+    }
+
+    // The result of a call sent earlier, waiting for it up to `timeoutMs`.
+    static QJsonObject resultOf(McpTestClient& client, int id, int timeoutMs = 30000)
+    {
+        std::optional<QJsonObject> response;
+        waitUntil(
+            [&] {
+                for (const QByteArray& message : client.received()) {
+                    const QJsonObject object = QJsonDocument::fromJson(message).object();
+                    if (object.value(QStringLiteral("id")) == QJsonValue(id))
+                        response = object;
+                }
+                return response.has_value();
+            },
+            timeoutMs);
+        EXPECT_TRUE(response.has_value()) << "no answer to request " << id;
+        return response.value_or(QJsonObject()).value(QStringLiteral("result")).toObject();
+    }
+
+    // A call on the first session that may take longer than a plain request waits.
+    QJsonObject slowCall(const QString& tool, const QJsonObject& arguments)
+    {
+        McpTestClient& client = clients.empty() ? connect() : *clients.front();
+        return resultOf(client, send(client, tool, arguments));
+    }
+
+    AppProcess& record(const QString& appID) { return *processes.process(appID); }
+
+    // Lines of the app's log with exactly this text.
+    qsizetype countLines(const QString& appID, const QString& text)
+    {
+        return std::count_if(record(appID).lines().cbegin(), record(appID).lines().cend(),
+                             [&](const LogLine& line) { return line.text == text; });
+    }
+
+    // Waits until the app's log holds a line with exactly this text.
+    bool waitForLine(const QString& appID, const QString& text)
+    {
+        return waitUntil([&] { return countLines(appID, text) > 0; }, 15000);
+    }
+
+    bool waitUntilInactive(const QString& appID)
+    {
+        return waitUntil([&] { return !record(appID).isActive(); }, 20000);
+    }
+
+    static QJsonObject arguments(const QString& appID) { return {{QStringLiteral("app"), appID}}; }
+
+    static QString status(const QJsonObject& result)
+    {
+        return data(result).value(QStringLiteral("status")).toString();
+    }
+};
+
+// Says "ready" once past the shell's start (which ignores SIGTERM), then sleeps until stopped.
+inline const QString readySleeper = QStringLiteral("exec sh -c 'echo ready; exec sleep 60'");

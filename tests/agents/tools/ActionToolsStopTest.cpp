@@ -1,0 +1,88 @@
+#include "ActionToolsFixture.h"
+
+#include <csignal>
+
+class ActionToolsStopTest : public ActionToolsFixture
+{
+protected:
+    // Starts the app directly, as the user would, and waits until it is past its shell's start.
+    void run(const AppEntry& entry)
+    {
+        processes.start(entry);
+        ASSERT_TRUE(waitForLine(entry.id, QStringLiteral("ready")));
+    }
+};
+
+TEST_F(ActionToolsStopTest, StopAnswersWithTheStatusAfterTheWait)
+{
+    const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
+    makeActionService();
+    EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_app"), arguments(QStringLiteral("web"))),
+                   expectedResult(QStringLiteral("web is not running (stopped).")));
+
+    run(web);
+    EXPECT_JSON_EQ(
+        slowCall(QStringLiteral("stop_app"), arguments(QStringLiteral("web"))),
+        expectedResult(QStringLiteral("web is stopped."),
+                       QJsonObject{{QStringLiteral("app"), QStringLiteral("web")},
+                                   {QStringLiteral("status"), QStringLiteral("stopped")}}));
+    EXPECT_FALSE(record(QStringLiteral("web")).isActive());
+    EXPECT_TRUE(confirmer->asked().isEmpty());
+}
+
+TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
+{
+    const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
+    makeActionService();
+    run(web);
+    const qint32 firstGroup = processes.runningGroups().key(QStringLiteral("web"));
+
+    const QJsonObject result =
+        slowCall(QStringLiteral("restart_app"), {{QStringLiteral("app"), QStringLiteral("web")},
+                                                 {QStringLiteral("wait_seconds"), 0}});
+    EXPECT_FALSE(isError(result));
+    EXPECT_TRUE(text(result).startsWith(QStringLiteral("web restarted and is running.")))
+        << text(result).toStdString();
+    EXPECT_EQ(status(result), QStringLiteral("running"));
+    ASSERT_EQ(confirmer->asked().size(), 1);
+    EXPECT_EQ(confirmer->asked().first().action, QStringLiteral("avviare «web»"));
+    EXPECT_EQ(countLines(QStringLiteral("web"), QStringLiteral("▶ Avvio di «") + web.command +
+                                                    QStringLiteral("» in ") + web.folder),
+              2);
+    const qint32 secondGroup = processes.runningGroups().key(QStringLiteral("web"));
+    EXPECT_NE(secondGroup, 0);
+    EXPECT_NE(secondGroup, firstGroup);
+}
+
+TEST_F(ActionToolsStopTest, StopAllAsksWithTheCountAndWaitsForEveryGroup)
+{
+    const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
+    const AppEntry api = addApp(QStringLiteral("api"), readySleeper);
+    makeActionService();
+    EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
+                   expectedResult(QStringLiteral("No app is running.")));
+    EXPECT_TRUE(confirmer->asked().isEmpty());
+
+    run(web);
+    run(api);
+    confirmer->setMode(TestConfirmer::Mode::Deny);
+    EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
+                   expectedResult(QStringLiteral("The user declined to arrestare 2 app in Orvane "
+                                                 "Deploy."),
+                                  {}, true));
+    EXPECT_EQ(processes.activeCount(), 2);
+
+    confirmer->setMode(TestConfirmer::Mode::Allow);
+    const QList<qint32> groups = processes.runningGroups().keys();
+    EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
+                   expectedResult(QStringLiteral("Stopped 2 apps."),
+                                  QJsonObject{{QStringLiteral("stopped"), 2}}));
+    // Answered once every group was gone.
+    for (const qint32 group : groups)
+        EXPECT_FALSE(::kill(-group, 0) == 0) << group;
+    const MCPConfirmation question{QStringLiteral("test-client"),
+                                   QStringLiteral("arrestare 2 app"),
+                                   {},
+                                   QStringLiteral("Arresta tutte")};
+    EXPECT_EQ(confirmer->asked(), (QList<MCPConfirmation>{question, question}));
+}
