@@ -1,6 +1,5 @@
 #include "app/HeadlessApplication.h"
 
-#include "agents/HeadlessConfirmer.h"
 #include "app/AppDelegate.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
@@ -16,7 +15,7 @@
 
 namespace HeadlessApplication {
 
-int run()
+int run(std::shared_ptr<MCPConfirmer> confirmer)
 {
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
     SignalWatcher stopSignals({SIGTERM, SIGINT});
@@ -44,7 +43,7 @@ int run()
     }
 
     AppDelegate::Interaction interaction;
-    interaction.confirmer = std::make_shared<HeadlessConfirmer>();
+    interaction.confirmer = std::move(confirmer);
     AppDelegate delegate(interaction);
     // Without a main window to load the registry, agents would find no apps.
     if (const auto loaded = delegate.store().load(); !loaded)

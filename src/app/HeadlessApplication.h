@@ -1,11 +1,17 @@
 #pragma once
 
+#include "agents/HeadlessConfirmer.h"
+
+#include <memory>
+
 // The program without any window, for machines without a display: the same objects and agent
 // server as the windowed program, one copy per session, ended by SIGTERM or SIGINT through the
 // ordinary quit (apps stopped within the quit's bound). Needs a QCoreApplication.
 namespace HeadlessApplication {
 
 // The process's exit status: 0 after a clean quit or after handing over to a running copy.
-[[nodiscard]] int run();
+// Agent actions are put to `confirmer`; the program's own declines them all, as nobody is there
+// to answer.
+[[nodiscard]] int run(std::shared_ptr<MCPConfirmer> confirmer = std::make_shared<HeadlessConfirmer>());
 
 } // namespace HeadlessApplication

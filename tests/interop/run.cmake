@@ -12,9 +12,12 @@ if(NOT EXISTS "${WORK_DIR}/node_modules/.package-lock.json"
     message(FATAL_ERROR "npm ci failed (${installed})")
   endif()
 endif()
+# One file at a time: each starts the program, which is one copy per session bus.
 file(GLOB run_tests "${WORK_DIR}/*.test.mjs")
-execute_process(COMMAND "${NODE}" --test --test-reporter=spec ${run_tests}
-                WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE passed)
-if(NOT passed EQUAL 0)
-  message(FATAL_ERROR "the interop tests failed (${passed})")
-endif()
+foreach(test IN LISTS run_tests)
+  execute_process(COMMAND "${NODE}" --test --test-reporter=spec "${test}"
+                  WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE passed)
+  if(NOT passed EQUAL 0)
+    message(FATAL_ERROR "${test} failed (${passed})")
+  endif()
+endforeach()

@@ -9,6 +9,8 @@ import { getDefaultEnvironment } from '@modelcontextprotocol/sdk/client/stdio.js
 
 export const executable = process.env.ORVANE_EXECUTABLE;
 export const relay = process.env.ORVANE_RELAY;
+// The same program with a stand-in user who allows every action and reports each question.
+export const confirmingProgram = process.env.ORVANE_CONFIRMING_PROGRAM;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -78,10 +80,10 @@ export async function makeHome() {
   };
 }
 
-// `orvane-deploy --headless` running in the home until stop(); ready once its agent socket (and
-// its HTTP listener, when a port is given) answers.
-export async function startProgram(home, { httpPort } = {}) {
-  const child = spawn(executable, ['--headless'], {
+// `orvane-deploy --headless` (or another build of the program) running in the home until stop();
+// ready once its agent socket (and its HTTP listener, when a port is given) answers.
+export async function startProgram(home, { httpPort, program = executable } = {}) {
+  const child = spawn(program, ['--headless'], {
     env: home.programEnvironment(),
     stdio: ['ignore', 'ignore', 'pipe'],
   });
@@ -97,6 +99,12 @@ export async function startProgram(home, { httpPort } = {}) {
   if (httpPort !== undefined) await until('the HTTP listener', () => portAnswers(httpPort));
   return {
     errors: () => errors,
+    // The questions put to the stand-in user so far.
+    confirmations: () =>
+      errors
+        .split('\n')
+        .filter((line) => line.startsWith('confirmation: '))
+        .map((line) => JSON.parse(line.slice('confirmation: '.length))),
     // Quits as the desktop would, and gives the exit.
     stop: async () => {
       if (!hasEnded) child.kill('SIGTERM');
