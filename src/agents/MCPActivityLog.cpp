@@ -12,15 +12,16 @@
 
 namespace {
 
+QByteArray encoded(const MCPActivityLog::Entry& entry)
+{
+    return QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+}
+
 // A failed write changes nothing the user sees: the list in memory stays right and the next
 // change writes the whole file again.
-void writeEntries(const QString& path, const QList<MCPActivityLog::Entry>& entries)
+void writeEntries(const QString& path, const QList<QByteArray>& entries)
 {
-    QJsonArray array;
-    for (const MCPActivityLog::Entry& entry : entries)
-        array.append(entry.toJson());
-    static_cast<void>(
-        JsonFile::writeAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    static_cast<void>(JsonFile::writeAtomically(path, '[' + entries.join(',') + ']'));
 }
 
 // Absent and null both mean none; any other non-text value is a fault.
@@ -114,14 +115,20 @@ void MCPActivityLog::load()
     if (loaded == m_entries)
         return;
     m_entries = loaded;
+    m_encoded.clear();
+    for (const Entry& entry : std::as_const(m_entries))
+        m_encoded.append(encoded(entry));
     Q_EMIT entriesChanged();
 }
 
 void MCPActivityLog::record(const Entry& entry)
 {
     m_entries.append(entry);
-    if (m_entries.size() > maxEntries)
+    m_encoded.append(encoded(entry));
+    if (m_entries.size() > maxEntries) {
         m_entries.remove(0, m_entries.size() - maxEntries);
+        m_encoded.remove(0, m_encoded.size() - maxEntries);
+    }
     save();
     Q_EMIT entriesChanged();
 }
@@ -130,6 +137,7 @@ void MCPActivityLog::clear()
 {
     const bool hadEntries = !m_entries.isEmpty();
     m_entries.clear();
+    m_encoded.clear();
     save();
     if (hadEntries)
         Q_EMIT entriesChanged();
@@ -149,7 +157,7 @@ void MCPActivityLog::startWrite()
 {
     m_writing = true;
     m_saveAgain = false;
-    m_write.setFuture(QtConcurrent::run(&writeEntries, *m_filePath, m_entries));
+    m_write.setFuture(QtConcurrent::run(&writeEntries, *m_filePath, m_encoded));
 }
 
 void MCPActivityLog::writeFinished()
@@ -169,7 +177,7 @@ void MCPActivityLog::flush()
     m_writing = false;
     if (m_saveAgain && m_filePath) {
         m_saveAgain = false;
-        writeEntries(*m_filePath, m_entries);
+        writeEntries(*m_filePath, m_encoded);
     }
 }
 

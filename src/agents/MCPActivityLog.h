@@ -85,6 +85,8 @@ private:
 
     std::optional<QString> m_filePath;
     QList<Entry> m_entries;
+    // Each entry's compact JSON, made once when it is recorded: the file is the list of them.
+    QList<QByteArray> m_encoded;
     // Follows the write under way; a new write replaces what it follows.
     QFutureWatcher<void> m_write;
     bool m_writing = false;

@@ -1,14 +1,22 @@
 #include "env/EnvDiscovery.h"
 
-#include "core/JsonFile.h"
+#include "core/UniqueFd.h"
 #include "env/EnvDocument.h"
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +36,21 @@ bool isCandidate(const QString& name)
 // Not recursive, hidden files included; a folder that cannot be listed gives nothing.
 QStringList discoveredNames(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
-    names.removeIf([](const QString& name) { return !isCandidate(name); });
+    // Names only, straight from the directory stream: nothing is looked up for the other
+    // entries of the folder. Agents list every app's address at each call.
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(
+        ::opendir(QFile::encodeName(folder).constData()), &::closedir);
+    if (!directory)
+        return names;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (std::strncmp(entry->d_name, ".env", 4) != 0)
+            continue;
+        if (const QString name = QFile::decodeName(entry->d_name); isCandidate(name))
+            names.append(name);
+    }
+    if (names.size() < 2)
+        return names;
     // A real language's collation: the C locale would compare code points and ignore the
     // numeric mode.
     QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
@@ -54,6 +74,28 @@ QStringList fileNames(const AppEntry& app)
 QString joined(const AppEntry& app, const QString& name)
 {
     return QDir(app.folder).filePath(name);
+}
+
+// The whole content of a regular file; none for a missing file, a folder or a read error. A
+// pipe in its place gives what is in it, never a wait for a writer.
+// Plain system calls: agents resolve every app's address at each call, and the checks a QFile
+// makes around opening and sizing the file would double what this costs.
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0)
+            return bytes;
+        if (count < 0 && errno != EINTR)
+            return std::nullopt; // a folder fails here with EISDIR
+        if (count > 0)
+            bytes.append(buffer, count);
+    }
 }
 
 bool isExistingFile(const QString& path)
@@ -95,8 +137,9 @@ QList<EditableEnvFile> editableEnvFiles(const AppEntry& app)
 QMap<QString, QString> mergedEnvValues(const AppEntry& app)
 {
     QMap<QString, QString> merged;
-    for (const QString& url : envFileURLs(app)) {
-        const auto bytes = JsonFile::readAll(url);
+    // Reading skips what envFileURLs would leave out: names that are missing or not files.
+    for (const QString& name : fileNames(app)) {
+        const auto bytes = readWholeFile(joined(app, name));
         if (!bytes)
             continue;
         const auto document = EnvDocument::parseData(*bytes);
