@@ -1,6 +1,7 @@
 #include "env/EnvDiscovery.h"
 
 #include "core/UniqueFd.h"
+#include "env/EnvValuesCache.h"
 #include "env/EnvDocument.h"
 
 #include <QCollator>
@@ -136,22 +137,30 @@ QList<EditableEnvFile> editableEnvFiles(const AppEntry& app)
 
 QMap<QString, QString> mergedEnvValues(const AppEntry& app)
 {
-    QMap<QString, QString> merged;
+    const QString key = app.folder + QChar(0) + app.envFiles.join(QChar(0));
+    const QString listedFolder = app.envFiles.isEmpty() ? app.folder : QString();
+    const auto listPaths = [&app] {
+        QStringList paths;
+        for (const QString& name : fileNames(app))
+            paths.append(joined(app, name));
+        return paths;
+    };
     // Reading skips what envFileURLs would leave out: names that are missing or not files.
-    for (const QString& name : fileNames(app)) {
-        const auto bytes = readWholeFile(joined(app, name));
-        if (!bytes)
-            continue;
-        const auto document = EnvDocument::parseData(*bytes);
-        if (!document)
-            continue;
-        const QMap<QString, QString> values = document->values();
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!merged.contains(it.key()))
-                merged.insert(it.key(), it.value());
+    const auto merge = [](const QList<QByteArray>& contents) {
+        QMap<QString, QString> merged;
+        for (const QByteArray& bytes : contents) {
+            const auto document = EnvDocument::parseData(bytes);
+            if (!document)
+                continue;
+            const QMap<QString, QString> values = document->values();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (!merged.contains(it.key()))
+                    merged.insert(it.key(), it.value());
+            }
         }
-    }
-    return merged;
+        return merged;
+    };
+    return EnvValuesCache::shared().values(key, listedFolder, listPaths, &readWholeFile, merge);
 }
 
 URLResolution resolveURLTemplate(const QString& urlTemplate, const QMap<QString, QString>& values)

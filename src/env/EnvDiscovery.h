@@ -12,7 +12,7 @@
 #include <optional>
 
 // Which .env files belong to an app, how their variables merge, and how the app's URL template
-// becomes an address. Everything reads the file system at the moment of the call.
+// becomes an address. Everything reflects the file system at the moment of the call.
 
 // The app's .env files that exist as files, in precedence order: the configured ones, or else
 // those found in its folder (".env" first, the others in natural, case-insensitive order).
@@ -23,7 +23,8 @@
 [[nodiscard]] QList<EditableEnvFile> editableEnvFiles(const AppEntry& app);
 
 // The variables of all the app's files; a key takes its value from the first file defining it.
-// Files that cannot be read or are not UTF-8 add nothing.
+// Files that cannot be read or are not UTF-8 add nothing. Kept between calls while the folder and
+// the files are unchanged (EnvValuesCache).
 [[nodiscard]] QMap<QString, QString> mergedEnvValues(const AppEntry& app);
 
 // Replaces ${NAME} by a non-empty value and ${NAME:-default} by the value or the default;
