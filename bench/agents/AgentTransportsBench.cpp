@@ -12,21 +12,18 @@
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
 
+#include "HttpTestClient.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <csignal>
-#include <functional>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -145,40 +142,14 @@ Latencies onSocket(int count)
 }
 
 // One request on its own connection (the listener answers one per connection), read to the end.
-QByteArray httpExchange(quint16 port, const QByteArray& body, const QByteArray& sessionID)
+HttpReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray received;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-                             token +
-                             "\r\nAccept: application/json, text/event-stream\r\n"
-                             "Content-Type: application/json\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n";
-        if (!sessionID.isEmpty())
-            request += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
-        request += "\r\n" + body;
-        if (writeAll(fd, request)) {
-            char buffer[65536];
-            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-                received.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    return received;
-}
-
-QByteArray sessionIDOf(const QByteArray& response)
-{
-    for (const QByteArray& line : response.left(response.indexOf("\r\n\r\n")).split('\n')) {
-        if (line.toLower().startsWith("mcp-session-id:"))
-            return line.mid(line.indexOf(':') + 1).trimmed();
-    }
-    return {};
+    QByteArray headers = "Authorization: Bearer " + token +
+                         "\r\nAccept: application/json, text/event-stream\r\n"
+                         "Content-Type: application/json\r\n";
+    if (!sessionID.isEmpty())
+        headers += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
+    return parseHttpReply(exchangeBlocking(port, {buildRequest("POST", "/mcp", headers, body)}));
 }
 
 // A new session, then the calls in it; the second list is the time to open the session.
@@ -188,8 +159,11 @@ std::pair<Latencies, Latencies> overHTTP(quint16 port)
     QByteArray sessionID;
     for (int i = 0; i < 200; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        sessionID = sessionIDOf(httpExchange(port, initialize, {}));
-        if (sessionID.isEmpty() || !httpExchange(port, initialized, sessionID).startsWith("HTTP/1.1 202"))
+        sessionID = post(port, initialize, {})
+                        .headers.value(QStringLiteral("MCP-Session-Id"))
+                        .value_or(QString())
+                        .toLatin1();
+        if (sessionID.isEmpty() || post(port, initialized, sessionID).status != 202)
             return {};
         opening.push_back(elapsedMs(start));
     }
@@ -197,24 +171,12 @@ std::pair<Latencies, Latencies> overHTTP(quint16 port)
     latencies.reserve(calls);
     for (int i = 0; i < calls; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const QByteArray response = httpExchange(port, listApps, sessionID);
-        if (!response.startsWith("HTTP/1.1 200") || !response.contains("\"structuredContent\""))
+        const HttpReply reply = post(port, listApps, sessionID);
+        if (reply.status != 200 || !reply.body.contains("\"structuredContent\""))
             return {};
         latencies.push_back(elapsedMs(start));
     }
     return {latencies, opening};
-}
-
-// Runs `work` on other threads while the main thread's event loop serves them.
-void serveWhile(const std::function<void()>& work)
-{
-    QEventLoop loop;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
 }
 
 void report(QTextStream& out, const QString& what, Latencies latencies)
@@ -227,19 +189,6 @@ void report(QTextStream& out, const QString& what, Latencies latencies)
     out << what << " median: " << QString::number(latencies[latencies.size() / 2], 'f', 3) << " ms\n";
     out << what << " 99th percentile: "
         << QString::number(latencies[latencies.size() * 99 / 100], 'f', 3) << " ms\n";
-}
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 } // namespace
@@ -297,26 +246,27 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "registered apps: " << apps << " apps\n";
-    Latencies relayed;
-    serveWhile([&] { relayed = throughRelay(QFile::encodeName(QStringLiteral(ORVANE_RELAY))); });
+    // Every client runs off the main thread, whose event loop serves it.
+    const Latencies relayed = runOffMainThread(
+        [] { return throughRelay(QFile::encodeName(QStringLiteral(ORVANE_RELAY))); });
     report(out, QStringLiteral("relay and socket round trip"), relayed);
     out.flush();
 
-    std::pair<Latencies, Latencies> http;
-    serveWhile([&] { http = overHTTP(port); });
+    const std::pair<Latencies, Latencies> http = runOffMainThread([port] { return overHTTP(port); });
     report(out, QStringLiteral("HTTP round trip"), http.first);
     report(out, QStringLiteral("new HTTP session (initialize, initialized)"), http.second);
     out.flush();
 
     std::vector<Latencies> perClient(concurrentClients);
     const auto start = std::chrono::steady_clock::now();
-    serveWhile([&] {
+    static_cast<void>(runOffMainThread([&perClient] {
         std::vector<std::thread> clients;
         for (int i = 0; i < concurrentClients; ++i)
             clients.emplace_back([&perClient, i] { perClient[i] = onSocket(callsPerConcurrentClient); });
         for (std::thread& client : clients)
             client.join();
-    });
+        return true;
+    }));
     const double seconds = elapsedMs(start) / 1000;
     Latencies together;
     for (const Latencies& one : perClient) {

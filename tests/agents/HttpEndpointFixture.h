@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qcoro/qcorotimer.h>
@@ -88,14 +87,6 @@ protected:
         });
         shared->sessions.append(session);
         return {};
-    }
-
-    [[nodiscard]] static quint16 freePort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return 0;
-        return probe.serverPort();
     }
 
     [[nodiscard]] quint16 port() const { return m_endpoint->httpPort().value_or(0); }

@@ -1,6 +1,7 @@
 #include "HttpEndpointFixture.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <cerrno>
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -116,13 +115,6 @@ AppEntry appWithURL(const QString& id, const QString& folder, const QString& url
     AppEntry entry = appEntry(id, sleeper, folder);
     entry.url = url;
     return entry;
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    return server.serverPort();
 }
 
 QString localURL(quint16 port)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildGroup.h"
+#include "HttpTestClient.h"
 #include "core/AppEntry.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
@@ -78,8 +79,6 @@ private:
 // An entry for a long-running app in folder whose URL is the given text.
 [[nodiscard]] AppEntry appWithURL(const QString& id, const QString& folder, const QString& url);
 
-// A port that nobody listens on: the kernel's choice, released again.
-[[nodiscard]] quint16 freePort();
 [[nodiscard]] QString localURL(quint16 port);
 // The owner as the alerts write it.
 [[nodiscard]] QString ownerText(const QString& name, pid_t pid);

@@ -1,5 +1,6 @@
 #include "HttpTestClient.h"
 
+#include <QTcpServer>
 #include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -86,4 +87,12 @@ HttpReply httpExchange(quint16 port, const QByteArray& request)
 {
     return parseHttpReply(
         runOffMainThread([port, request] { return exchangeBlocking(port, {request}); }));
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
 }

@@ -49,5 +49,8 @@ template <typename Work> auto runOffMainThread(Work work) -> std::invoke_result_
     return result;
 }
 
+// A loopback port nothing listens on at the moment of the call; 0 when none could be found.
+[[nodiscard]] quint16 freePort();
+
 // One request on its own connection, the answer parsed.
 [[nodiscard]] HttpReply httpExchange(quint16 port, const QByteArray& request);

@@ -26,15 +26,24 @@ MCPToolOutput multilineRefusal(const QString& key)
                          std::nullopt, true};
 }
 
-// What both tools read first: the app, the key and the file.
+// What both tools read first, in this order: the app, the key, the value (set_env_var only)
+// and the file.
 struct Target
 {
     AppEntry app;
     QString key;
+    QString value;
     EditableEnvFile file;
 };
 
-std::expected<Target, QString> readTarget(const MCPService& service, const MCPArguments& arguments)
+enum class WithValue
+{
+    No,
+    Yes
+};
+
+std::expected<Target, QString> readTarget(const MCPService& service, const MCPArguments& arguments,
+                                          WithValue withValue)
 {
     const auto app = service.appArgument(arguments);
     if (!app)
@@ -42,17 +51,19 @@ std::expected<Target, QString> readTarget(const MCPService& service, const MCPAr
     const std::optional<QString> key = arguments.string(QStringLiteral("key"));
     if (!key)
         return std::unexpected(MCPToolError::missingArgument(QStringLiteral("key")).description());
-    return Target{*app, *key, {}};
-}
-
-std::expected<EditableEnvFile, QString> targetFile(const Target& target,
-                                                   const MCPArguments& arguments)
-{
-    const auto file =
-        MCPService::resolveEnvFile(target.app, arguments.string(QStringLiteral("file")));
+    QString value;
+    if (withValue == WithValue::Yes) {
+        // An empty value is a value; only a missing or non-text one is refused.
+        const QJsonValue given = arguments.values().value(QStringLiteral("value"));
+        if (!given.isString())
+            return std::unexpected(
+                MCPToolError::missingArgument(QStringLiteral("value")).description());
+        value = given.toString();
+    }
+    const auto file = MCPService::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
     if (!file)
         return std::unexpected(file.error().description());
-    return *file;
+    return Target{*app, *key, value, *file};
 }
 
 EnvStore storeFor(const MCPService& service, const Target& target)
@@ -71,17 +82,10 @@ void noteWrite(const MCPService& service, const Target& target)
 QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service,
                                                     MCPArguments arguments)
 {
-    auto target = readTarget(*service, arguments);
+    const auto target = readTarget(*service, arguments, WithValue::Yes);
     if (!target)
         co_return failure(target.error());
-    // An empty value is a value; only a missing or non-text one is refused.
-    const QJsonValue value = arguments.values().value(QStringLiteral("value"));
-    if (!value.isString())
-        co_return failure(MCPToolError::missingArgument(QStringLiteral("value")).description());
-    const auto file = targetFile(*target, arguments);
-    if (!file)
-        co_return failure(file.error());
-    target->file = *file;
+    const QString& value = target->value;
 
     const EnvStore store = storeFor(*service, *target);
     const auto loaded = store.load();
@@ -94,9 +98,9 @@ QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service
     if (index) {
         if (std::holds_alternative<EnvMultiline>(document.lines().at(*index).content))
             co_return multilineRefusal(key);
-        if (auto set = document.setValue(*index, value.toString()); !set)
+        if (auto set = document.setValue(*index, value); !set)
             co_return failure(set.error().description());
-    } else if (auto addition = document.addVariable(key, value.toString()); !addition) {
+    } else if (auto addition = document.addVariable(key, value); !addition) {
         co_return failure(addition.error().description());
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
@@ -105,7 +109,7 @@ QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service
 
     const bool masked = isSensitiveKey(key) && !service->settings().allowSensitiveValues();
     QString summary = (added ? QStringLiteral("Added ") : QStringLiteral("Set ")) + key +
-                      QLatin1Char('=') + (masked ? MCPText::mask : value.toString()) +
+                      QLatin1Char('=') + (masked ? MCPText::mask : value) +
                       QStringLiteral(" in ") + target->file.name + QLatin1Char('.');
     if (service->processManager()->process(target->app.id)->isActive())
         summary += QLatin1Char(' ') + target->app.name +
@@ -119,13 +123,9 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
                                                        MCPArguments arguments,
                                                        MCPCallContext context)
 {
-    auto target = readTarget(*service, arguments);
+    const auto target = readTarget(*service, arguments, WithValue::No);
     if (!target)
         co_return failure(target.error());
-    const auto file = targetFile(*target, arguments);
-    if (!file)
-        co_return failure(file.error());
-    target->file = *file;
 
     const EnvStore store = storeFor(*service, *target);
     const auto loaded = store.load();
