@@ -1,4 +1,5 @@
 #include "HttpEndpointFixture.h"
+#include "McpTestClient.h"
 
 #include <QUuid>
 #include <atomic>
@@ -11,18 +12,6 @@ QJsonObject callParams(const QString& text, int delayMs = 0)
     return {{QStringLiteral("name"), QStringLiteral("echo")},
             {QStringLiteral("arguments"),
              QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("delayMs"), delayMs}}}};
-}
-
-QString resultText(const QJsonObject& response)
-{
-    return response.value(QStringLiteral("result"))
-        .toObject()
-        .value(QStringLiteral("content"))
-        .toArray()
-        .at(0)
-        .toObject()
-        .value(QStringLiteral("text"))
-        .toString();
 }
 
 } // namespace

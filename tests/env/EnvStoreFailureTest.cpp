@@ -28,42 +28,42 @@ TEST(EnvStoreFailure, ABackupFolderThatCannotBeCreatedStopsTheSaveUntouched)
     EXPECT_EQ(namesIn(f.folder), before);
 }
 
-TEST(EnvStoreFailure, ABackupFileThatCannotBeCreatedStopsTheSaveUntouched)
+TEST(EnvStoreFailure, AHelperFileThatCannotBeCreatedLeavesTheTargetUntouched)
 {
-    StoreFixture f;
-    // Long enough for the file, too long once the time stamp is added.
-    const QString file = f.folder + u'/' + QString(236, u'e');
-    writeFile(file, "A=1\n");
-    const EnvStore store(file, f.backupFolder);
-    const QStringList before = namesIn(f.folder);
+    struct Case
+    {
+        const char* what;
+        // A file name long enough for the file itself but too long for the helper's name.
+        qsizetype nameLength;
+        const char* reason;
+        bool backupInFolder; // the reason ends with the backup folder, else the file's folder
+        qsizetype backupsLeft;
+    };
+    const Case cases[] = {
+        // The backup's name adds a time stamp.
+        {"backup", 236, "impossibile creare la copia di sicurezza in ", true, 0},
+        // The backup name still fits; the temporary name, 46 characters longer, does not. The
+        // backup was taken before the failing step, as allowed.
+        {"temporary file", 215, "impossibile creare un file temporaneo in ", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f;
+        const QString file = f.folder + u'/' + QString(c.nameLength, u'e');
+        writeFile(file, "A=1\n");
+        const EnvStore store(file, f.backupFolder);
+        const QStringList before = namesIn(f.folder);
 
-    const auto result = store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().description(),
-              QStringLiteral("Impossibile salvare il file: impossibile creare la copia di sicurezza in ")
-                  + f.backupFolder);
-    EXPECT_EQ(readFile(file), QByteArray("A=1\n"));
-    EXPECT_EQ(namesIn(f.folder), before);
-    EXPECT_TRUE(namesIn(f.backupFolder).isEmpty());
-}
-
-TEST(EnvStoreFailure, ATemporaryFileThatCannotBeCreatedLeavesTheTargetUntouched)
-{
-    StoreFixture f;
-    // The backup name still fits; the temporary name, 46 characters longer, does not.
-    const QString file = f.folder + u'/' + QString(215, u'e');
-    writeFile(file, "A=1\n");
-    const EnvStore store(file, f.backupFolder);
-    const QStringList before = namesIn(f.folder);
-
-    const auto result = store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().description(),
-              QStringLiteral("Impossibile salvare il file: impossibile creare un file temporaneo in ")
-                  + f.folder);
-    EXPECT_EQ(readFile(file), QByteArray("A=1\n"));
-    EXPECT_EQ(namesIn(f.folder), before);
-    EXPECT_EQ(store.backups().size(), 1); // taken before the failing step, as allowed
+        const auto result = store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().description(),
+                  QStringLiteral("Impossibile salvare il file: ") + QString::fromUtf8(c.reason) +
+                      (c.backupInFolder ? f.backupFolder : f.folder));
+        EXPECT_EQ(readFile(file), QByteArray("A=1\n"));
+        EXPECT_EQ(namesIn(f.folder), before);
+        EXPECT_EQ(store.backups().size(), c.backupsLeft);
+        EXPECT_EQ(namesIn(f.backupFolder).size(), c.backupsLeft);
+    }
 }
 
 TEST(EnvStoreFailure, ATargetInAMissingFolderCannotBeSaved)

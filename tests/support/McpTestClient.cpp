@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 McpTestClient::McpTestClient(McpTransport* end)
@@ -79,4 +80,16 @@ std::optional<QJsonObject> McpTestClient::initialize(const QString& protocolVers
     if (!response || !response->value(QStringLiteral("result")).isObject())
         return std::nullopt;
     return response->value(QStringLiteral("result")).toObject();
+}
+
+QString resultText(const QJsonObject& response)
+{
+    return response.value(QStringLiteral("result"))
+        .toObject()
+        .value(QStringLiteral("content"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("text"))
+        .toString();
 }

@@ -40,3 +40,6 @@ private:
     QMetaObject::Connection m_connection;
     QList<QByteArray> m_received;
 };
+
+// The text of the first content block of a tools/call response; empty when there is none.
+[[nodiscard]] QString resultText(const QJsonObject& response);

@@ -45,18 +45,6 @@ QJsonObject slowCall(int id)
             {QStringLiteral("params"), callParams(QStringLiteral("slow"))}};
 }
 
-QString resultText(const QJsonObject& response)
-{
-    return response.value(QStringLiteral("result"))
-        .toObject()
-        .value(QStringLiteral("content"))
-        .toArray()
-        .at(0)
-        .toObject()
-        .value(QStringLiteral("text"))
-        .toString();
-}
-
 } // namespace
 
 TEST(McpSessionTools, SlowCallDoesNotHoldBackLaterMessages)
