@@ -82,7 +82,7 @@ CrashNotifier& AppDelegate::crashNotifier()
 HttpToken& AppDelegate::httpToken()
 {
     if (!m_httpToken)
-        m_httpToken = new HttpToken(&Paths::runtimeFolder, this);
+        m_httpToken = new HttpToken({}, this);
     return *m_httpToken;
 }
 

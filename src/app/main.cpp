@@ -1,7 +1,6 @@
 #include "agents/HttpToken.h"
 #include "agents/Relay.h"
 #include "app/HeadlessApplication.h"
-#include "core/Paths.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -64,7 +63,7 @@ int main(int argc, char* argv[])
 
     if (mode == "--http-token") {
         QCoreApplication application(argc, argv);
-        HttpToken token(&Paths::runtimeFolder);
+        HttpToken token;
         QTextStream(stdout) << token.currentTokenBlocking() << '\n';
         return 0;
     }
