@@ -53,7 +53,7 @@ Run measure(const QString& folder, int index)
     qint64 lastOutputNs = 0;
     QObject::connect(process, &AppProcess::linesChanged, [&] {
         run.largestLog = std::max(run.largestLog, process->lines().size());
-        if (process->lines().constLast().source == LogLine::Source::Stdout) {
+        if (process->lines().constLast().source == LogLine::Source::standardOutput) {
             if (firstOutputNs < 0)
                 firstOutputNs = clock.nsecsElapsed();
             lastOutputNs = clock.nsecsElapsed();

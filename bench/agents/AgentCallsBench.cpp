@@ -1,7 +1,7 @@
 // Tool calls through a real session: get_logs of 200 lines with three sensitive values masked,
 // measured from the request's sending to its answer's arrival.
 
-#include "McpMemoryTransport.h"
+#include "MCPMemoryTransport.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
 #include "core/AppStore.h"
@@ -80,11 +80,11 @@ int main(int argc, char** argv)
     dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
     MCPService service(std::move(dependencies));
 
-    auto [client, server] = McpMemoryTransport::createPair();
+    auto [client, server] = MCPMemoryTransport::createPair();
     if (!service.serve(server.release()))
         return 1;
     int answered = 0;
-    QObject::connect(client.get(), &McpTransport::messageReceived,
+    QObject::connect(client.get(), &MCPTransport::messageReceived,
                      [&answered](const QByteArray&) { ++answered; });
     auto exchange = [&](const QByteArray& message) {
         const int before = answered;

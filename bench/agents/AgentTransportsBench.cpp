@@ -3,16 +3,16 @@
 // side is the application's own: the agent service, the socket server and the HTTP endpoint on
 // this process's main thread; every client runs on a thread of its own.
 
-#include "agents/MCPHTTPEndpoint.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
-#include "agents/MCPSocketServer.h"
-#include "agents/UnixSocket.h"
+#include "agents/socket/MCPSocketServer.h"
+#include "agents/socket/UnixSocket.h"
 #include "core/AppStore.h"
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
 
-#include "HttpTestClient.h"
+#include "HTTPTestClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,21 +135,21 @@ Latencies throughRelay(const QByteArray& relay)
 
 Latencies onSocket(int count)
 {
-    auto socket = UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::Yes);
+    auto socket = UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::yes);
     if (!socket)
         return {};
     return lineSession(socket->get(), socket->get(), count);
 }
 
 // One request on its own connection (the listener answers one per connection), read to the end.
-HttpReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
+HTTPReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
 {
     QByteArray headers = "Authorization: Bearer " + token +
                          "\r\nAccept: application/json, text/event-stream\r\n"
                          "Content-Type: application/json\r\n";
     if (!sessionID.isEmpty())
         headers += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
-    return parseHttpReply(exchangeBlocking(port, {buildRequest("POST", "/mcp", headers, body)}));
+    return parseHTTPReply(exchangeBlocking(port, {buildRequest("POST", "/mcp", headers, body)}));
 }
 
 // A new session, then the calls in it; the second list is the time to open the session.
@@ -171,7 +171,7 @@ std::pair<Latencies, Latencies> overHTTP(quint16 port)
     latencies.reserve(calls);
     for (int i = 0; i < calls; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const HttpReply reply = post(port, listApps, sessionID);
+        const HTTPReply reply = post(port, listApps, sessionID);
         if (reply.status != 200 || !reply.body.contains("\"structuredContent\""))
             return {};
         latencies.push_back(elapsedMs(start));
@@ -239,7 +239,7 @@ int main(int argc, char** argv)
         return 1;
     MCPHTTPEndpoint endpoint(
         settings, []() -> QCoro::Task<QString> { co_return QString::fromLatin1(token); },
-        [&service](McpTransport* transport) { return service.serve(transport); });
+        [&service](MCPTransport* transport) { return service.serve(transport); });
     endpoint.applyHTTPSettings();
     if (endpoint.httpPort() != port)
         return 1;

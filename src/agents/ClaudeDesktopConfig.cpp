@@ -1,6 +1,6 @@
 #include "agents/ClaudeDesktopConfig.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/Paths.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ QString ClaudeDesktopConfigError::description() const
 
 namespace ClaudeDesktopConfig {
 
-QString configURL()
+QString configPath()
 {
     return Paths::claudeDesktopConfig();
 }
@@ -76,7 +76,7 @@ std::expected<QByteArray, ClaudeDesktopConfigError> merge(const std::optional<QB
     servers.insert(QStringLiteral("orvane-deploy"),
                    QJsonObject{{QStringLiteral("command"), relayPath}});
     root.insert(QStringLiteral("mcpServers"), servers);
-    return JsonFile::formatSorted(root);
+    return JSONFile::formatSorted(root);
 }
 
 QString backupPath(const QString& path, const QDateTime& now)
@@ -91,7 +91,7 @@ install(const QString& path, const QString& relayPath, const QDateTime& now)
     const QFileInfo info(path);
     std::optional<QByteArray> existing;
     if (info.exists()) {
-        auto bytes = JsonFile::readAll(path);
+        auto bytes = JSONFile::readAll(path);
         if (!bytes)
             return std::unexpected(
                 ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, bytes.error()));
@@ -112,7 +112,7 @@ install(const QString& path, const QString& relayPath, const QDateTime& now)
         return std::unexpected(
             ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file,
                                      QStringLiteral("cannot create the folder %1").arg(folder)));
-    if (auto written = JsonFile::writeAtomically(path, *merged); !written)
+    if (auto written = JSONFile::writeAtomically(path, *merged); !written)
         return std::unexpected(
             ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, written.error()));
     return backup;

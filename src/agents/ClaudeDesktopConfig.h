@@ -36,7 +36,7 @@ private:
 // other setting and a copy of the previous file.
 namespace ClaudeDesktopConfig {
 
-[[nodiscard]] QString configURL();
+[[nodiscard]] QString configPath();
 
 // The file's new bytes: `existing` (none or empty: an empty object) with mcpServers.orvane-deploy
 // set to {"command": relayPath}, pretty-printed with sorted keys.

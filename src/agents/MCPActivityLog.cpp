@@ -1,6 +1,6 @@
 #include "agents/MCPActivityLog.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/ReferenceDate.h"
 
 #include <QJsonArray>
@@ -14,14 +14,14 @@ namespace {
 
 QByteArray encoded(const MCPActivityLog::Entry& entry)
 {
-    return QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(entry.toJSON()).toJson(QJsonDocument::Compact);
 }
 
 // A failed write changes nothing the user sees: the list in memory stays right and the next
 // change writes the whole file again.
 void writeEntries(const QString& path, const QList<QByteArray>& entries)
 {
-    static_cast<void>(JsonFile::writeAtomically(path, '[' + entries.join(',') + ']'));
+    static_cast<void>(JSONFile::writeAtomically(path, '[' + entries.join(',') + ']'));
 }
 
 // Absent and null both mean none; any other non-text value is a fault.
@@ -38,7 +38,7 @@ bool readOptionalText(const QJsonObject& object, const QString& key, std::option
 
 } // namespace
 
-QJsonObject MCPActivityLog::Entry::toJson() const
+QJsonObject MCPActivityLog::Entry::toJSON() const
 {
     QJsonObject object{
         {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
@@ -54,7 +54,7 @@ QJsonObject MCPActivityLog::Entry::toJson() const
     return object;
 }
 
-std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJson(const QJsonValue& value)
+std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJSON(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(QStringLiteral("id"));
@@ -98,13 +98,13 @@ void MCPActivityLog::load()
     if (!m_filePath)
         return;
     QList<Entry> loaded;
-    const auto bytes = JsonFile::readAll(*m_filePath);
+    const auto bytes = JSONFile::readAll(*m_filePath);
     QJsonParseError error;
     const QJsonDocument document =
         bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
     if (bytes && error.error == QJsonParseError::NoError && document.isArray()) {
         for (const QJsonValue& element : document.array()) {
-            const auto entry = Entry::fromJson(element);
+            const auto entry = Entry::fromJSON(element);
             if (!entry) {
                 loaded.clear();
                 break;
@@ -194,11 +194,11 @@ QStringList MCPActivityLog::clients() const
 QString MCPActivityLog::outcomeName(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Failed:
+    case Outcome::failed:
         return QStringLiteral("failed");
-    case Outcome::Denied:
+    case Outcome::denied:
         return QStringLiteral("denied");
-    case Outcome::Succeeded:
+    case Outcome::succeeded:
         break;
     }
     return QStringLiteral("succeeded");
@@ -207,10 +207,10 @@ QString MCPActivityLog::outcomeName(Outcome outcome)
 std::optional<MCPActivityLog::Outcome> MCPActivityLog::outcomeFromName(const QString& name)
 {
     if (name == QLatin1String("succeeded"))
-        return Outcome::Succeeded;
+        return Outcome::succeeded;
     if (name == QLatin1String("failed"))
-        return Outcome::Failed;
+        return Outcome::failed;
     if (name == QLatin1String("denied"))
-        return Outcome::Denied;
+        return Outcome::denied;
     return std::nullopt;
 }

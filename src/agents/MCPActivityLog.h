@@ -26,9 +26,9 @@ class MCPActivityLog : public QObject
 public:
     enum class Outcome
     {
-        Succeeded,
-        Failed,
-        Denied
+        succeeded,
+        failed,
+        denied
     };
 
     struct Entry
@@ -38,15 +38,15 @@ public:
         QString client;
         QString tool;
         std::optional<QString> app;
-        Outcome outcome = Outcome::Succeeded;
+        Outcome outcome = Outcome::succeeded;
         std::optional<QString> message;
 
         bool operator==(const Entry&) const = default;
 
         // Keys are the field names; the id in upper-case 36-character form, the date as seconds
         // since 2001-01-01 UTC; "app" and "message" left out when absent.
-        [[nodiscard]] QJsonObject toJson() const;
-        [[nodiscard]] static std::optional<Entry> fromJson(const QJsonValue& value);
+        [[nodiscard]] QJsonObject toJSON() const;
+        [[nodiscard]] static std::optional<Entry> fromJSON(const QJsonValue& value);
     };
 
     static constexpr qsizetype maxEntries = 500;

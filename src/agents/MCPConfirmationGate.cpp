@@ -20,7 +20,7 @@ public:
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { settle(Answer::Expired); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { settle(Answer::expired); });
     }
 
     void startClock(std::chrono::milliseconds timeout) { m_timer.start(timeout); }
@@ -65,7 +65,7 @@ private:
 QCoro::Task<> listen(std::shared_ptr<MCPConfirmer> confirmer, std::shared_ptr<Race> race)
 {
     const bool allowed = co_await confirmer->confirm(race->confirmation);
-    race->settle(allowed ? Answer::Allowed : Answer::Denied);
+    race->settle(allowed ? Answer::allowed : Answer::denied);
 }
 
 } // namespace
@@ -81,12 +81,12 @@ QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmatio
     // Copies, so that nothing below touches the gate after the first suspension.
     const std::shared_ptr<MCPConfirmer> confirmer = m_confirmer;
     if (!confirmer->canAnswer())
-        co_return Answer::Unavailable;
+        co_return Answer::unavailable;
     const auto race = std::make_shared<Race>(std::move(confirmation));
     race->startClock(m_timeout);
     listen(confirmer, race);
     const Answer answer = co_await Race::Awaiter{race.get()};
-    if (answer == Answer::Expired)
+    if (answer == Answer::expired)
         confirmer->dismiss(race->confirmation);
     co_return answer;
 }
@@ -94,14 +94,14 @@ QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmatio
 std::optional<QString> MCPConfirmationGate::denialSummary(Answer answer, const QString& action)
 {
     switch (answer) {
-    case Answer::Allowed:
+    case Answer::allowed:
         return std::nullopt;
-    case Answer::Denied:
+    case Answer::denied:
         return QStringLiteral("The user declined to ") + action + QStringLiteral(" in Orvane Deploy.");
-    case Answer::Expired:
+    case Answer::expired:
         return QStringLiteral("No answer from the user within 60 seconds: the request to ") + action +
                QStringLiteral(" was declined.");
-    case Answer::Unavailable:
+    case Answer::unavailable:
         return QStringLiteral("No one can confirm in Orvane Deploy right now (it runs without a "
                               "window): the request to ") +
                action + QStringLiteral(" was declined.");

@@ -17,11 +17,11 @@ class MCPConfirmationGate
 public:
     enum class Answer
     {
-        Allowed,
-        Denied,
-        Expired,
+        allowed,
+        denied,
+        expired,
         // Nobody can answer: the program runs without a window.
-        Unavailable
+        unavailable
     };
 
     explicit MCPConfirmationGate(std::shared_ptr<MCPConfirmer> confirmer,

@@ -1,8 +1,8 @@
 #include "agents/MCPService.h"
 
-#include "agents/MCPText.h"
-#include "agents/mcp/McpServerSession.h"
-#include "agents/mcp/McpTransport.h"
+#include "agents/tools/MCPText.h"
+#include "agents/mcp/MCPServerSession.h"
+#include "agents/mcp/MCPTransport.h"
 #include "agents/tools/ActionTools.h"
 #include "agents/tools/ReadTools.h"
 #include "core/PortGuard.h"
@@ -26,9 +26,9 @@ namespace {
 // The activity log keeps this much of an error text; the agent gets it whole.
 constexpr qsizetype loggedMessageLength = 300;
 
-McpToolResult errorResult(const QString& text)
+MCPToolResult errorResult(const QString& text)
 {
-    return McpToolResult{text, std::nullopt, true};
+    return MCPToolResult{text, std::nullopt, true};
 }
 
 } // namespace
@@ -57,16 +57,16 @@ MCPService::MCPService(Dependencies dependencies, QObject* parent)
 MCPService::~MCPService()
 {
     // Sessions finishing now must not call back into a service that is going away.
-    for (McpServerSession* session : std::as_const(m_sessions)) {
+    for (MCPServerSession* session : std::as_const(m_sessions)) {
         session->disconnect(this);
         delete session;
     }
 }
 
-std::expected<void, McpStartError> MCPService::serve(McpTransport* transport)
+std::expected<void, MCPStartError> MCPService::serve(MCPTransport* transport)
 {
-    auto* session = new McpServerSession(
-        McpServerInfo{serverName, QStringLiteral(ORVANE_VERSION), serverTitle, instructions}, this);
+    auto* session = new MCPServerSession(
+        MCPServerInfo{serverName, QStringLiteral(ORVANE_VERSION), serverTitle, instructions}, this);
     if (transport)
         transport->setParent(session);
     // What the session's handlers share: the service, held weakly, and the client's name, written
@@ -80,16 +80,16 @@ std::expected<void, McpStartError> MCPService::serve(McpTransport* transport)
     state->service = this;
 
     session->setInitializeHook(
-        [state](const McpClientInfo& client) -> std::expected<void, JsonRpcError> {
+        [state](const MCPClientInfo& client) -> std::expected<void, JSONRPCError> {
             state->clientName = client.displayName();
             if (!state->service)
-                return std::unexpected(JsonRpcError::internalError());
+                return std::unexpected(JSONRPCError::internalError());
             if (!state->service->m_settings.enabled())
-                return std::unexpected(JsonRpcError{JsonRpcError::InternalError, disabledText});
+                return std::unexpected(JSONRPCError{JSONRPCError::InternalError, disabledText});
             return {};
         });
-    session->setToolsListHandler([state]() -> QCoro::Task<QList<McpToolDescriptor>> {
-        co_return state->service ? state->service->listTools() : QList<McpToolDescriptor>();
+    session->setToolsListHandler([state]() -> QCoro::Task<QList<MCPToolDescriptor>> {
+        co_return state->service ? state->service->listTools() : QList<MCPToolDescriptor>();
     });
     session->setToolsCallHandler([state](const QString& name, const QJsonObject& arguments) {
         return callTool(state->service, name, arguments, state->clientName);
@@ -99,14 +99,14 @@ std::expected<void, McpStartError> MCPService::serve(McpTransport* transport)
         session->deleteLater();
         return started;
     }
-    connect(session, &McpServerSession::finished, this,
+    connect(session, &MCPServerSession::finished, this,
             [this, session] { removeSession(session); });
     m_sessions.append(session);
     updateActiveSessionCount();
     return {};
 }
 
-void MCPService::removeSession(McpServerSession* session)
+void MCPService::removeSession(MCPServerSession* session)
 {
     if (!m_sessions.removeOne(session))
         return;
@@ -139,20 +139,20 @@ const MCPTool* MCPService::tool(const QString& name) const
     return nullptr;
 }
 
-QList<McpToolDescriptor> MCPService::listTools() const
+QList<MCPToolDescriptor> MCPService::listTools() const
 {
-    QList<McpToolDescriptor> list;
+    QList<MCPToolDescriptor> list;
     if (!m_settings.enabled())
         return list;
     for (const MCPTool& candidate : m_tools) {
         if (isAllowed(candidate))
-            list.append(McpToolDescriptor{candidate.name, candidate.description, candidate.schema,
-                                          candidate.group == MCPToolGroup::Read});
+            list.append(MCPToolDescriptor{candidate.name, candidate.description, candidate.schema,
+                                          candidate.group == MCPToolGroup::read});
     }
     return list;
 }
 
-QCoro::Task<McpToolResult> MCPService::callTool(QPointer<MCPService> service, QString toolName,
+QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QString toolName,
                                                 QJsonObject arguments, QString clientName)
 {
     if (!service)
@@ -186,7 +186,7 @@ QCoro::Task<McpToolResult> MCPService::callTool(QPointer<MCPService> service, QS
 
     if (service)
         service->record(clientName, toolName, arguments, output);
-    co_return McpToolResult{output.summary, output.data, output.isError};
+    co_return MCPToolResult{output.summary, output.data, output.isError};
 }
 
 void MCPService::record(const QString& clientName, const QString& toolName,
@@ -204,11 +204,11 @@ void MCPService::record(const QString& clientName, const QString& toolName,
         }
     }
     if (output.wasDenied)
-        entry.outcome = MCPActivityLog::Outcome::Denied;
+        entry.outcome = MCPActivityLog::Outcome::denied;
     else if (output.isError)
-        entry.outcome = MCPActivityLog::Outcome::Failed;
+        entry.outcome = MCPActivityLog::Outcome::failed;
     else
-        entry.outcome = MCPActivityLog::Outcome::Succeeded;
+        entry.outcome = MCPActivityLog::Outcome::succeeded;
     if (output.isError || output.wasDenied)
         entry.message = MCPText::prefix(output.summary, loggedMessageLength);
     m_activity->record(entry);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "agents/MCPActivityLog.h"
-#include "agents/MCPAppInfo.h"
+#include "agents/tools/MCPAppInfo.h"
 #include "agents/MCPConfirmationGate.h"
 #include "agents/MCPSettings.h"
-#include "agents/MCPTool.h"
-#include "agents/MCPToolError.h"
-#include "agents/mcp/McpStartError.h"
-#include "agents/mcp/McpToolDescriptor.h"
-#include "agents/mcp/McpToolResult.h"
+#include "agents/tools/MCPTool.h"
+#include "agents/tools/MCPToolError.h"
+#include "agents/mcp/MCPStartError.h"
+#include "agents/mcp/MCPToolDescriptor.h"
+#include "agents/mcp/MCPToolResult.h"
 #include "core/AppEntry.h"
 #include "core/AppProcess.h"
 #include "core/PortOwner.h"
@@ -29,8 +29,8 @@
 class AppStore;
 class BrowserCatalog;
 class EnvEditorRegistry;
-class McpServerSession;
-class McpTransport;
+class MCPServerSession;
+class MCPTransport;
 class ProcessManager;
 
 // The application's agent server: one protocol session per connected agent, whatever carries
@@ -75,13 +75,13 @@ public:
 
     // Serves a connected transport as one session until it closes. The service owns the
     // transport from here on, also when the session cannot start (it is then deleted later).
-    [[nodiscard]] std::expected<void, McpStartError> serve(McpTransport* transport);
+    [[nodiscard]] std::expected<void, MCPStartError> serve(MCPTransport* transport);
 
     // "tools/list": nothing while agents are off, else the allowed tools in catalogue order.
-    [[nodiscard]] QList<McpToolDescriptor> listTools() const;
+    [[nodiscard]] QList<MCPToolDescriptor> listTools() const;
     // "tools/call" on behalf of a client; recorded in the activity log. Never fails at the
     // protocol level. Safe to await after the service is gone (nothing is then recorded).
-    [[nodiscard]] static QCoro::Task<McpToolResult> callTool(QPointer<MCPService> service,
+    [[nodiscard]] static QCoro::Task<MCPToolResult> callTool(QPointer<MCPService> service,
                                                              QString toolName,
                                                              QJsonObject arguments,
                                                              QString clientName);
@@ -128,7 +128,7 @@ Q_SIGNALS:
     void activeSessionCountChanged(int count);
 
 private:
-    void removeSession(McpServerSession* session);
+    void removeSession(MCPServerSession* session);
     void updateActiveSessionCount();
     [[nodiscard]] bool isAllowed(const MCPTool& tool) const;
     [[nodiscard]] const MCPTool* tool(const QString& name) const;
@@ -146,6 +146,6 @@ private:
     ListenerSearch m_listenerSearch;
     QList<MCPTool> m_tools;
     // Sessions are children of the service, each owning its transport.
-    QList<McpServerSession*> m_sessions;
+    QList<MCPServerSession*> m_sessions;
     int m_activeSessionCount = 0;
 };

@@ -1,7 +1,7 @@
 // The lookups and descriptions that every agent tool shares.
 
 #include "agents/MCPService.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
@@ -64,13 +64,13 @@ MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& fi
 QString MCPService::statusText(AppProcess::Status status)
 {
     switch (status.kind) {
-    case AppProcess::Status::Kind::Stopped:
+    case AppProcess::Status::Kind::stopped:
         return QStringLiteral("stopped");
-    case AppProcess::Status::Kind::Running:
+    case AppProcess::Status::Kind::running:
         return QStringLiteral("running");
-    case AppProcess::Status::Kind::Stopping:
+    case AppProcess::Status::Kind::stopping:
         return QStringLiteral("stopping");
-    case AppProcess::Status::Kind::Failed:
+    case AppProcess::Status::Kind::failed:
         return QStringLiteral("failed (exit code ") + QString::number(status.code) +
                QLatin1Char(')');
     }

@@ -93,13 +93,13 @@ std::expected<void, QString> MCPSettings::setHTTPPort(quint16 port)
 bool MCPSettings::isAllowed(MCPToolGroup group) const
 {
     switch (group) {
-    case MCPToolGroup::Read:
+    case MCPToolGroup::read:
         return true;
-    case MCPToolGroup::Control:
+    case MCPToolGroup::control:
         return allowControl();
-    case MCPToolGroup::EditApps:
+    case MCPToolGroup::editApps:
         return allowEditApps();
-    case MCPToolGroup::EditEnv:
+    case MCPToolGroup::editEnv:
         return allowEditEnv();
     }
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/MCPToolGroup.h"
+#include "agents/tools/MCPToolGroup.h"
 #include "core/AppEntry.h"
 #include "core/Preferences.h"
 

@@ -1,13 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/WindowRouter.h"
-#include "agents/HttpToken.h"
+#include "agents/http/HTTPToken.h"
 #include "agents/MCPActivityLog.h"
 #include "agents/MCPConfirmationGate.h"
 #include "agents/MCPConfirmer.h"
-#include "agents/MCPHTTPEndpoint.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
-#include "agents/MCPSocketServer.h"
+#include "agents/socket/MCPSocketServer.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/CrashNotifier.h"
@@ -28,7 +28,7 @@
 namespace {
 
 // The endpoint asks for the token at every request; the delegate may be gone by then.
-QCoro::Task<QString> activeTokenOf(QPointer<HttpToken> token)
+QCoro::Task<QString> activeTokenOf(QPointer<HTTPToken> token)
 {
     if (!token)
         co_return QString(); // matches no request
@@ -79,10 +79,10 @@ CrashNotifier& AppDelegate::crashNotifier()
     return *m_crashNotifier;
 }
 
-HttpToken& AppDelegate::httpToken()
+HTTPToken& AppDelegate::httpToken()
 {
     if (!m_httpToken)
-        m_httpToken = new HttpToken({}, this);
+        m_httpToken = new HTTPToken({}, this);
     return *m_httpToken;
 }
 
@@ -108,10 +108,10 @@ MCPHTTPEndpoint& AppDelegate::httpEndpoint()
     if (!m_httpEndpoint) {
         // The endpoint never outlives the service: the destructor deletes it first.
         MCPService* service = &mcpService();
-        const QPointer<HttpToken> token(&httpToken());
+        const QPointer<HTTPToken> token(&httpToken());
         m_httpEndpoint = new MCPHTTPEndpoint(
             MCPSettings(), [token] { return activeTokenOf(token); },
-            [service](McpTransport* transport) { return service->serve(transport); }, this);
+            [service](MCPTransport* transport) { return service->serve(transport); }, this);
     }
     return *m_httpEndpoint;
 }
@@ -133,7 +133,7 @@ void AppDelegate::startSocketServer()
     if (!started) {
         qWarning().noquote() << "The agent socket is not served:" << started.error().description();
         delete std::exchange(m_socketServer, nullptr);
-    } else if (*started == MCPSocketServer::StartOutcome::AnotherInstance) {
+    } else if (*started == MCPSocketServer::StartOutcome::anotherInstance) {
         qWarning().noquote() << "The agent socket is served by another copy of Orvane Deploy.";
         delete std::exchange(m_socketServer, nullptr);
     }

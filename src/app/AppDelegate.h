@@ -15,7 +15,7 @@ class AppStore;
 class BrowserCatalog;
 class CrashNotifier;
 class EnvEditorRegistry;
-class HttpToken;
+class HTTPToken;
 class MCPConfirmer;
 class MCPHTTPEndpoint;
 class MCPService;
@@ -74,7 +74,7 @@ public:
     // what the settings show) and the token that endpoint checks.
     [[nodiscard]] MCPService& mcpService();
     [[nodiscard]] MCPHTTPEndpoint& httpEndpoint();
-    [[nodiscard]] HttpToken& httpToken();
+    [[nodiscard]] HTTPToken& httpToken();
     // The agent socket's listener; none before the launch, or when another copy serves it.
     [[nodiscard]] MCPSocketServer* socketServer() const { return m_socketServer; }
 
@@ -113,7 +113,7 @@ private:
     OrphanMonitor* m_orphanMonitor = nullptr;
     PortGuard* m_portGuard = nullptr;
     CrashNotifier* m_crashNotifier = nullptr;
-    HttpToken* m_httpToken = nullptr;
+    HTTPToken* m_httpToken = nullptr;
     MCPService* m_mcpService = nullptr;
     MCPHTTPEndpoint* m_httpEndpoint = nullptr;
     MCPSocketServer* m_socketServer = nullptr;

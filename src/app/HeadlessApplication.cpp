@@ -26,17 +26,17 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
 
     SingleInstance instance;
     switch (instance.claim()) {
-    case SingleInstance::Outcome::Primary:
+    case SingleInstance::Outcome::primary:
         break;
-    case SingleInstance::Outcome::ActivatedOther:
+    case SingleInstance::Outcome::activatedOther:
         QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
                                "it was asked to show its window.\n";
         return 0;
-    case SingleInstance::Outcome::OtherDidNotAnswer:
+    case SingleInstance::Outcome::otherDidNotAnswer:
         QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
                                "but does not answer.\n";
         return 1;
-    case SingleInstance::Outcome::NoBus:
+    case SingleInstance::Outcome::noBus:
         QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
                                "another copy.\n";
         break;

@@ -1,6 +1,6 @@
 #include "app/LauncherBadge.h"
 
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 
 #include <QDBusMessage>
 #include <QString>
@@ -14,7 +14,7 @@ LauncherBadge::LauncherBadge(QDBusConnection bus)
 
 QString LauncherBadge::appURI()
 {
-    return QStringLiteral("application://") + ApplicationId::value() + QStringLiteral(".desktop");
+    return QStringLiteral("application://") + ApplicationID::value() + QStringLiteral(".desktop");
 }
 
 bool LauncherBadge::setCount(int count)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UniqueFd.h"
+#include "core/UniqueFD.h"
 
 #include <QList>
 #include <QObject>
@@ -32,7 +32,7 @@ private:
     void drain();
 
     QList<int> m_signalNumbers;
-    UniqueFd m_readEnd;
-    UniqueFd m_writeEnd;
+    UniqueFD m_readEnd;
+    UniqueFD m_writeEnd;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

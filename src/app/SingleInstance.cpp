@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -24,34 +24,34 @@ SingleInstance::~SingleInstance()
 {
     if (!m_holdsName)
         return;
-    m_bus.unregisterService(ApplicationId::value());
+    m_bus.unregisterService(ApplicationID::value());
     m_bus.unregisterObject(QString::fromLatin1(objectPath));
 }
 
 SingleInstance::Outcome SingleInstance::claim()
 {
     if (!m_bus.isConnected() || !m_bus.interface())
-        return Outcome::NoBus;
+        return Outcome::noBus;
     const QString path = QString::fromLatin1(objectPath);
     // The object first, so that whoever sees the name can call it at once.
     if (!m_bus.registerObject(path, this, QDBusConnection::ExportAllSlots))
-        return Outcome::NoBus;
+        return Outcome::noBus;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        m_bus.interface()->registerService(ApplicationId::value(),
+        m_bus.interface()->registerService(ApplicationID::value(),
                                            QDBusConnectionInterface::DontQueueService,
                                            QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_holdsName = true;
-        return Outcome::Primary;
+        return Outcome::primary;
     }
     m_bus.unregisterObject(path);
     if (!reply.isValid())
-        return Outcome::NoBus;
+        return Outcome::noBus;
     const QDBusMessage call = QDBusMessage::createMethodCall(
-        ApplicationId::value(), path, QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
+        ApplicationID::value(), path, QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, activationTimeoutMs);
-    return answer.type() == QDBusMessage::ReplyMessage ? Outcome::ActivatedOther
-                                                       : Outcome::OtherDidNotAnswer;
+    return answer.type() == QDBusMessage::ReplyMessage ? Outcome::activatedOther
+                                                       : Outcome::otherDidNotAnswer;
 }
 
 void SingleInstance::Activate()

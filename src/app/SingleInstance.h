@@ -15,13 +15,13 @@ public:
     enum class Outcome
     {
         // This copy holds the name and answers Activate.
-        Primary,
+        primary,
         // Another copy holds the name and was asked to show its main window.
-        ActivatedOther,
+        activatedOther,
         // Another copy holds the name but did not answer the request.
-        OtherDidNotAnswer,
-        // No session bus: nothing to coordinate with.
-        NoBus
+        otherDidNotAnswer,
+        // no session bus: nothing to coordinate with.
+        noBus
     };
 
     static constexpr auto objectPath = "/dev/orvane/Deploy";

@@ -1,5 +1,5 @@
-#include "agents/HttpToken.h"
-#include "agents/Relay.h"
+#include "agents/http/HTTPToken.h"
+#include "agents/socket/Relay.h"
 #include "app/HeadlessApplication.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
 
     if (mode == "--http-token") {
         QCoreApplication application(argc, argv);
-        HttpToken token;
+        HTTPToken token;
         QTextStream(stdout) << token.currentTokenBlocking() << '\n';
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-QJsonObject AppEntry::toJson() const
+QJsonObject AppEntry::toJSON() const
 {
     QJsonObject object{
         {QStringLiteral("id"), id},
@@ -19,7 +19,7 @@ QJsonObject AppEntry::toJson() const
     return object;
 }
 
-std::expected<AppEntry, QString> AppEntry::fromJson(const QJsonObject& object)
+std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object)
 {
     AppEntry entry;
     const auto required = [&](const char* key, QString& field) -> bool {

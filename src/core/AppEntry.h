@@ -22,8 +22,8 @@ struct AppEntry
     bool operator==(const AppEntry&) const = default;
 
     // The stored form: absent optionals are left out, envFiles and notes are always written.
-    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] QJsonObject toJSON() const;
     // id, name, folder and command are required strings; url and browserBundleID optional
     // strings; envFiles defaults to an empty list and notes to "". The error names the fault.
-    [[nodiscard]] static std::expected<AppEntry, QString> fromJson(const QJsonObject& object);
+    [[nodiscard]] static std::expected<AppEntry, QString> fromJSON(const QJsonObject& object);
 };

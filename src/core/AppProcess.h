@@ -22,16 +22,16 @@ class AppProcess : public QObject
 public:
     struct Status
     {
-        enum class Kind { Stopped, Running, Stopping, Failed };
-        Kind kind = Kind::Stopped;
+        enum class Kind { stopped, running, stopping, failed };
+        Kind kind = Kind::stopped;
         qint32 code = 0; // only for Failed
 
-        [[nodiscard]] static Status stopped() { return {Kind::Stopped, 0}; }
-        [[nodiscard]] static Status running() { return {Kind::Running, 0}; }
-        [[nodiscard]] static Status stopping() { return {Kind::Stopping, 0}; }
-        [[nodiscard]] static Status failed(qint32 code) { return {Kind::Failed, code}; }
+        [[nodiscard]] static Status stopped() { return {Kind::stopped, 0}; }
+        [[nodiscard]] static Status running() { return {Kind::running, 0}; }
+        [[nodiscard]] static Status stopping() { return {Kind::stopping, 0}; }
+        [[nodiscard]] static Status failed(qint32 code) { return {Kind::failed, code}; }
         // Running or stopping: the app's group may still be alive.
-        [[nodiscard]] bool isActive() const { return kind == Kind::Running || kind == Kind::Stopping; }
+        [[nodiscard]] bool isActive() const { return kind == Kind::running || kind == Kind::stopping; }
         bool operator==(const Status&) const = default;
     };
 

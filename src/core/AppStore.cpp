@@ -1,6 +1,6 @@
 #include "core/AppStore.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/Paths.h"
 
 #include <QFileInfo>
@@ -52,7 +52,7 @@ std::expected<QList<AppEntry>, QString> decode(const QByteArray& bytes)
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject())
             return std::unexpected(QStringLiteral("app %1 is not an object").arg(i));
-        auto entry = AppEntry::fromJson(array.at(i).toObject());
+        auto entry = AppEntry::fromJSON(array.at(i).toObject());
         if (!entry)
             return std::unexpected(QStringLiteral("app %1: %2").arg(i).arg(entry.error()));
         apps.append(std::move(*entry));
@@ -64,8 +64,8 @@ QByteArray encode(const QList<AppEntry>& apps)
 {
     QJsonArray array;
     for (const AppEntry& entry : apps)
-        array.append(entry.toJson());
-    return JsonFile::formatSorted(QJsonObject{{QStringLiteral("apps"), array}, {QStringLiteral("version"), 1}});
+        array.append(entry.toJSON());
+    return JSONFile::formatSorted(QJsonObject{{QStringLiteral("apps"), array}, {QStringLiteral("version"), 1}});
 }
 
 // Folds case and diacritics (decomposition, then combining marks dropped) so that "Città Éxpo"
@@ -88,18 +88,18 @@ QString foldedForIdentifier(const QString& name)
 
 } // namespace
 
-AppStore::AppStore(QString fileURL, QObject* parent)
+AppStore::AppStore(QString filePath, QObject* parent)
     : QObject(parent)
-    , m_fileURL(std::move(fileURL))
+    , m_filePath(std::move(filePath))
 {
 }
 
 std::expected<void, AppStoreError> AppStore::load()
 {
     std::expected<void, AppStoreError> result;
-    if (!QFileInfo::exists(m_fileURL)) {
+    if (!QFileInfo::exists(m_filePath)) {
         setApps({});
-    } else if (auto bytes = JsonFile::readAll(m_fileURL); !bytes) {
+    } else if (auto bytes = JSONFile::readAll(m_filePath); !bytes) {
         result = std::unexpected(AppStoreError::readFailed(bytes.error()));
     } else if (auto apps = decode(*bytes); !apps) {
         result = std::unexpected(AppStoreError::readFailed(apps.error()));
@@ -235,7 +235,7 @@ QString AppStore::makeIdentifier(const QString& name, const QList<AppEntry>& exi
 
 std::expected<void, AppStoreError> AppStore::save(const QList<AppEntry>& apps)
 {
-    if (auto written = JsonFile::writeAtomically(m_fileURL, encode(apps)); !written)
+    if (auto written = JSONFile::writeAtomically(m_filePath, encode(apps)); !written)
         return std::unexpected(AppStoreError::writeFailed(written.error()));
     setApps(apps);
     return {};

@@ -17,10 +17,10 @@ class AppStore : public QObject
     Q_OBJECT
 
 public:
-    explicit AppStore(QString fileURL, QObject* parent = nullptr);
+    explicit AppStore(QString filePath, QObject* parent = nullptr);
 
     [[nodiscard]] const QList<AppEntry>& apps() const { return m_apps; }
-    [[nodiscard]] const QString& fileURL() const { return m_fileURL; }
+    [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] bool hasLoaded() const { return m_hasLoaded; }
 
     // Replaces the list with the file's content; a missing file is an empty list. On failure the
@@ -53,7 +53,7 @@ private:
     void setApps(const QList<AppEntry>& apps);
     void markLoaded();
 
-    QString m_fileURL;
+    QString m_filePath;
     QList<AppEntry> m_apps;
     bool m_hasLoaded = false;
 };

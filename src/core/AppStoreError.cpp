@@ -8,37 +8,37 @@ AppStoreError::AppStoreError(Kind kind, QString payload)
 {
 }
 
-AppStoreError AppStoreError::folderNotAbsolute(const QString& folder) { return {Kind::FolderNotAbsolute, folder}; }
-AppStoreError AppStoreError::folderNotFound(const QString& folder) { return {Kind::FolderNotFound, folder}; }
-AppStoreError AppStoreError::invalidEnvFile(const QString& path) { return {Kind::InvalidEnvFile, path}; }
-AppStoreError AppStoreError::appNotFound(const QString& id) { return {Kind::AppNotFound, id}; }
-AppStoreError AppStoreError::readFailed(const QString& reason) { return {Kind::ReadFailed, reason}; }
-AppStoreError AppStoreError::writeFailed(const QString& reason) { return {Kind::WriteFailed, reason}; }
-AppStoreError AppStoreError::missingName() { return {Kind::MissingName, {}}; }
-AppStoreError AppStoreError::missingCommand() { return {Kind::MissingCommand, {}}; }
-AppStoreError AppStoreError::missingFolder() { return {Kind::MissingFolder, {}}; }
+AppStoreError AppStoreError::folderNotAbsolute(const QString& folder) { return {Kind::folderNotAbsolute, folder}; }
+AppStoreError AppStoreError::folderNotFound(const QString& folder) { return {Kind::folderNotFound, folder}; }
+AppStoreError AppStoreError::invalidEnvFile(const QString& path) { return {Kind::invalidEnvFile, path}; }
+AppStoreError AppStoreError::appNotFound(const QString& id) { return {Kind::appNotFound, id}; }
+AppStoreError AppStoreError::readFailed(const QString& reason) { return {Kind::readFailed, reason}; }
+AppStoreError AppStoreError::writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
+AppStoreError AppStoreError::missingName() { return {Kind::missingName, {}}; }
+AppStoreError AppStoreError::missingCommand() { return {Kind::missingCommand, {}}; }
+AppStoreError AppStoreError::missingFolder() { return {Kind::missingFolder, {}}; }
 
 QString AppStoreError::description() const
 {
     switch (m_kind) {
-    case Kind::FolderNotAbsolute:
+    case Kind::folderNotAbsolute:
         return QStringLiteral("La cartella deve essere un percorso assoluto: ") + m_payload;
-    case Kind::FolderNotFound:
+    case Kind::folderNotFound:
         return QStringLiteral("La cartella non esiste: ") + m_payload;
-    case Kind::InvalidEnvFile:
+    case Kind::invalidEnvFile:
         return QStringLiteral("File di ambiente non valido: ") + m_payload
                + QStringLiteral(". Usa un percorso relativo alla cartella del progetto, senza \"..\".");
-    case Kind::AppNotFound:
+    case Kind::appNotFound:
         return QStringLiteral("Applicativo non trovato: ") + m_payload;
-    case Kind::ReadFailed:
+    case Kind::readFailed:
         return QStringLiteral("Impossibile leggere l'elenco degli applicativi: ") + m_payload;
-    case Kind::WriteFailed:
+    case Kind::writeFailed:
         return QStringLiteral("Impossibile salvare l'elenco degli applicativi: ") + m_payload;
-    case Kind::MissingName:
+    case Kind::missingName:
         return QStringLiteral("Il nome è obbligatorio.");
-    case Kind::MissingCommand:
+    case Kind::missingCommand:
         return QStringLiteral("Il comando di avvio è obbligatorio.");
-    case Kind::MissingFolder:
+    case Kind::missingFolder:
         return QStringLiteral("La cartella del progetto è obbligatoria.");
     }
     return {};

@@ -7,15 +7,15 @@ class AppStoreError
 {
 public:
     enum class Kind {
-        FolderNotAbsolute,
-        FolderNotFound,
-        InvalidEnvFile,
-        AppNotFound,
-        ReadFailed,
-        WriteFailed,
-        MissingName,
-        MissingCommand,
-        MissingFolder,
+        folderNotAbsolute,
+        folderNotFound,
+        invalidEnvFile,
+        appNotFound,
+        readFailed,
+        writeFailed,
+        missingName,
+        missingCommand,
+        missingFolder,
     };
 
     [[nodiscard]] static AppStoreError folderNotAbsolute(const QString& folder);

@@ -12,12 +12,12 @@ struct Browser
     // The entry's localized Name, with every ".app" removed.
     QString name;
     // Absolute path of the desktop entry the browser was found in.
-    QString appURL;
+    QString appPath;
 
     bool operator==(const Browser&) const = default;
 };
 
 inline size_t qHash(const Browser& browser, size_t seed = 0) noexcept
 {
-    return qHashMulti(seed, browser.id, browser.name, browser.appURL);
+    return qHashMulti(seed, browser.id, browser.name, browser.appPath);
 }

@@ -147,7 +147,7 @@ QString BrowserCatalog::iconName(const Browser& browser)
     if (const auto cached = m_iconNames.constFind(browser.id); cached != m_iconNames.cend())
         return *cached;
     const GLibHandles::Object<GDesktopAppInfo> info(
-        g_desktop_app_info_new_from_filename(browser.appURL.toLocal8Bit().constData()));
+        g_desktop_app_info_new_from_filename(browser.appPath.toLocal8Bit().constData()));
     if (!info)
         return {};
     QString name;
@@ -189,10 +189,10 @@ std::expected<void, QString> BrowserCatalog::open(const QUrl& url,
         return {};
     }
     const GLibHandles::Object<GDesktopAppInfo> info(
-        g_desktop_app_info_new_from_filename(browser->appURL.toLocal8Bit().constData()));
+        g_desktop_app_info_new_from_filename(browser->appPath.toLocal8Bit().constData()));
     if (!info)
         return std::unexpected(
-            QStringLiteral("Cannot read the desktop entry %1.").arg(browser->appURL));
+            QStringLiteral("Cannot read the desktop entry %1.").arg(browser->appPath));
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
     const bool launched = g_app_info_launch_uris(asAppInfo(info.get()), &uris, nullptr, &rawError);

@@ -1,6 +1,6 @@
 #include "core/CrashNotifier.h"
 
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -41,7 +41,7 @@ void CrashNotifier::notify(const QString& appID, const QString& name, const QStr
         appID};
     const QString title = (name.isEmpty() ? appID : name) + QStringLiteral(" si è interrotta");
     const QVariantMap hints{
-        {QStringLiteral("desktop-entry"), ApplicationId::value()},
+        {QStringLiteral("desktop-entry"), ApplicationID::value()},
         {QStringLiteral("sound-name"), QStringLiteral("dialog-warning")},
     };
 

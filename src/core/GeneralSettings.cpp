@@ -56,11 +56,11 @@ std::expected<void, QString> GeneralSettings::setDefaultBrowserBundleID(const QS
 QString GeneralSettings::themeName(Theme theme)
 {
     switch (theme) {
-    case Theme::Light:
+    case Theme::light:
         return QStringLiteral("light");
-    case Theme::Dark:
+    case Theme::dark:
         return QStringLiteral("dark");
-    case Theme::System:
+    case Theme::system:
         break;
     }
     return QStringLiteral("system");
@@ -69,8 +69,8 @@ QString GeneralSettings::themeName(Theme theme)
 GeneralSettings::Theme GeneralSettings::themeFromName(const QString& name)
 {
     if (name == QLatin1String("light"))
-        return Theme::Light;
+        return Theme::light;
     if (name == QLatin1String("dark"))
-        return Theme::Dark;
-    return Theme::System;
+        return Theme::dark;
+    return Theme::system;
 }

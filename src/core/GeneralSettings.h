@@ -13,9 +13,9 @@ public:
     // Stored as "system", "light" or "dark"; anything else reads as System.
     enum class Theme
     {
-        System,
-        Light,
-        Dark
+        system,
+        light,
+        dark
     };
 
     explicit GeneralSettings(Preferences preferences = Preferences());

@@ -1,8 +1,8 @@
 #include "core/LoginItem.h"
 
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 #include "core/GLibHandles.h"
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/Paths.h"
 
 #include <QFile>
@@ -42,7 +42,7 @@ LoginItem::LoginItem(QString executablePath, QObject* parent)
 
 QString LoginItem::entryPath()
 {
-    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationId::value() +
+    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationID::value() +
            QStringLiteral(".desktop");
 }
 
@@ -114,9 +114,9 @@ std::optional<QString> LoginItem::writeEntry() const
                                          "Exec=%1\n"
                                          "Icon=%2\n"
                                          "Terminal=false\n")
-                              .arg(execLine(m_executablePath), ApplicationId::value());
+                              .arg(execLine(m_executablePath), ApplicationID::value());
     const QString path = entryPath();
-    if (const auto written = JsonFile::writeAtomically(path, entry.toUtf8()); !written)
+    if (const auto written = JSONFile::writeAtomically(path, entry.toUtf8()); !written)
         return QStringLiteral("%1: %2").arg(path, written.error());
     return std::nullopt;
 }

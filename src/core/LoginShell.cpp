@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Family { Interactive, Plain, Foreign };
+enum class Family { interactive, plain, foreign };
 
 Family familyOf(const QString& name)
 {
@@ -19,10 +19,10 @@ Family familyOf(const QString& name)
     static const QStringList plain{QStringLiteral("sh"), QStringLiteral("dash"), QStringLiteral("ash"),
                                    QStringLiteral("posh")};
     if (interactive.contains(name))
-        return Family::Interactive;
+        return Family::interactive;
     if (plain.contains(name))
-        return Family::Plain;
-    return Family::Foreign;
+        return Family::plain;
+    return Family::foreign;
 }
 
 bool isBash(const QString& name)
@@ -69,16 +69,16 @@ LoginShell::Invocation LoginShell::invocation(const QString& shell, const QStrin
     QString program = shell;
     QString name = QFileInfo(shell).fileName();
     Family family = familyOf(name);
-    if (family == Family::Foreign) {
+    if (family == Family::foreign) {
         const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
         // Without bash anywhere, the POSIX shell every system has still runs the command.
         program = bash.isEmpty() ? QStringLiteral("/bin/sh") : bash;
         name = QFileInfo(program).fileName();
-        family = bash.isEmpty() ? Family::Plain : Family::Interactive;
+        family = bash.isEmpty() ? Family::plain : Family::interactive;
     }
     Invocation result;
     result.program = program;
-    if (family == Family::Interactive)
+    if (family == Family::interactive)
         result.arguments = {program, QStringLiteral("-i"), QStringLiteral("-l"), QStringLiteral("+m"), QStringLiteral("-c"), command};
     else
         result.arguments = {program, QStringLiteral("-l"), QStringLiteral("-c"), command};

@@ -11,22 +11,22 @@ struct PortConflict
 {
     enum class Kind
     {
-        Foreign,
-        Brevant
+        foreign,
+        brevant
     };
 
-    Kind kind = Kind::Foreign;
+    Kind kind = Kind::foreign;
     // The identifier of the app whose group holds the port; empty for a foreign holder.
     QString appID;
     PortOwner owner;
 
     [[nodiscard]] static PortConflict foreign(PortOwner holder)
     {
-        return {Kind::Foreign, QString(), std::move(holder)};
+        return {Kind::foreign, QString(), std::move(holder)};
     }
     [[nodiscard]] static PortConflict brevant(QString holderAppID, PortOwner holder)
     {
-        return {Kind::Brevant, std::move(holderAppID), std::move(holder)};
+        return {Kind::brevant, std::move(holderAppID), std::move(holder)};
     }
 
     bool operator==(const PortConflict&) const = default;

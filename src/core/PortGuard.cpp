@@ -142,7 +142,7 @@ QCoro::Task<> PortGuard::startChecked(AppEntry entry)
         conflict(owners, m_processManager->runningGroups(), entry.id);
     if (!found)
         startApp(entry);
-    else if (found->kind == PortConflict::Kind::Foreign)
+    else if (found->kind == PortConflict::Kind::foreign)
         co_await resolveForeign(std::move(entry), *appPort, found->owner);
     else
         co_await resolveAppHolder(std::move(entry), *appPort, found->appID, found->owner);

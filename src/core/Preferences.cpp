@@ -1,6 +1,6 @@
 #include "core/Preferences.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/Paths.h"
 
 #include <QJsonDocument>
@@ -19,7 +19,7 @@ QString Preferences::filePath() const
 
 QJsonObject Preferences::load() const
 {
-    const auto bytes = JsonFile::readAll(filePath());
+    const auto bytes = JSONFile::readAll(filePath());
     if (!bytes)
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);
@@ -70,5 +70,5 @@ std::expected<void, QString> Preferences::remove(const QString& key)
 
 std::expected<void, QString> Preferences::save(const QJsonObject& object)
 {
-    return JsonFile::writeAtomically(filePath(), JsonFile::formatSorted(object) + '\n');
+    return JSONFile::writeAtomically(filePath(), JSONFile::formatSorted(object) + '\n');
 }

@@ -54,7 +54,7 @@ void ProcessManager::start(const AppEntry& entry)
         return;
     record.m_stopRequested = false;
     record.m_entryName = entry.name;
-    record.append(LogLine::Source::System,
+    record.append(LogLine::Source::system,
                   QStringLiteral("▶ Avvio di «") + entry.command + QStringLiteral("» in ") + entry.folder);
 
     // The runner's threads reach the record only through queued calls to the main thread, and
@@ -83,7 +83,7 @@ void ProcessManager::start(const AppEntry& entry)
     auto runner = ProcessRunner::start(entry.command, entry.folder, ProcessRunner::appEnvironment(),
                                        std::move(onOutput), std::move(onExit));
     if (!runner) {
-        record.append(LogLine::Source::System, QStringLiteral("✕ ") + runner.error().description());
+        record.append(LogLine::Source::system, QStringLiteral("✕ ") + runner.error().description());
         record.setStatus(AppProcess::Status::failed(-1));
         return;
     }
@@ -104,11 +104,11 @@ void ProcessManager::stop(const QString& appID)
 
 void ProcessManager::stopRecord(AppProcess& record)
 {
-    if (record.m_status.kind != AppProcess::Status::Kind::Running || !record.m_runner)
+    if (record.m_status.kind != AppProcess::Status::Kind::running || !record.m_runner)
         return;
     record.m_stopRequested = true;
     record.setStatus(AppProcess::Status::stopping());
-    record.append(LogLine::Source::System, QStringLiteral("■ Arresto in corso…"));
+    record.append(LogLine::Source::system, QStringLiteral("■ Arresto in corso…"));
     record.m_runner->terminate(stopGrace);
 }
 
@@ -116,15 +116,15 @@ void ProcessManager::restart(const AppEntry& entry)
 {
     AppProcess& record = *process(entry.id);
     switch (record.m_status.kind) {
-    case AppProcess::Status::Kind::Running:
+    case AppProcess::Status::Kind::running:
         record.m_restartEntry = entry;
         stopRecord(record);
         break;
-    case AppProcess::Status::Kind::Stopping:
+    case AppProcess::Status::Kind::stopping:
         record.m_restartEntry = entry;
         break;
-    case AppProcess::Status::Kind::Stopped:
-    case AppProcess::Status::Kind::Failed:
+    case AppProcess::Status::Kind::stopped:
+    case AppProcess::Status::Kind::failed:
         start(entry);
         break;
     }
@@ -136,10 +136,10 @@ void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination t
     if (m_registry)
         m_registry->remove(record.m_appID);
 
-    const auto system = LogLine::Source::System;
+    const auto system = LogLine::Source::system;
     const int code = termination.code;
     std::optional<QString> unexpectedReason;
-    if (termination.kind == ProcessRunner::Termination::Kind::Exited) {
+    if (termination.kind == ProcessRunner::Termination::Kind::exited) {
         if (code == 0) {
             record.append(system, QStringLiteral("● Processo terminato"));
             record.setStatus(AppProcess::Status::stopped());

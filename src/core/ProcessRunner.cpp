@@ -2,7 +2,7 @@
 
 #include "core/LoginShell.h"
 #include "core/OutputLineSplitter.h"
-#include "core/UniqueFd.h"
+#include "core/UniqueFD.h"
 
 #include <QProcessEnvironment>
 
@@ -69,7 +69,7 @@ private:
     bool m_active;
 };
 
-void readStream(UniqueFd fd, LogLine::Source source, bool filterNotices, const ProcessRunner::OutputHandler& onOutput,
+void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices, const ProcessRunner::OutputHandler& onOutput,
                 ReaderTracking& tracking)
 {
     OutputLineSplitter splitter;
@@ -114,12 +114,12 @@ void waitForExit(pid_t pid, ReaderTracking& tracking, const ProcessRunner::ExitH
         onExit(ProcessRunner::Termination::exited((status >> 8) & 0xff));
 }
 
-std::expected<std::pair<UniqueFd, UniqueFd>, int> makePipe()
+std::expected<std::pair<UniqueFD, UniqueFD>, int> makePipe()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) < 0)
         return std::unexpected(errno);
-    return std::pair{UniqueFd(ends[0]), UniqueFd(ends[1])};
+    return std::pair{UniqueFD(ends[0]), UniqueFD(ends[1])};
 }
 
 // Keeps a byte copy of each string alive for the char* vector that posix_spawn takes.
@@ -230,10 +230,10 @@ ProcessRunner::start(const QString& command, const QString& folder, const QStrin
     auto tracking = std::make_shared<ReaderTracking>();
     auto output = std::make_shared<OutputHandler>(std::move(onOutput));
     std::thread([fd = std::move(outRead), output, tracking]() mutable {
-        readStream(std::move(fd), LogLine::Source::Stdout, false, *output, *tracking);
+        readStream(std::move(fd), LogLine::Source::standardOutput, false, *output, *tracking);
     }).detach();
     std::thread([fd = std::move(errRead), output, tracking, notices = invocation.printsJobControlNotices]() mutable {
-        readStream(std::move(fd), LogLine::Source::Stderr, notices, *output, *tracking);
+        readStream(std::move(fd), LogLine::Source::standardError, notices, *output, *tracking);
     }).detach();
     std::thread([pid, tracking, exit = std::move(onExit)] { waitForExit(pid, *tracking, exit); }).detach();
     return std::unique_ptr<ProcessRunner>(new ProcessRunner(pid));

@@ -23,12 +23,12 @@ class ProcessRunner
 public:
     struct Termination
     {
-        enum class Kind { Exited, Signaled };
-        Kind kind = Kind::Exited;
+        enum class Kind { exited, signaled };
+        Kind kind = Kind::exited;
         int code = 0; // the exit status (0 to 255) or the signal number
 
-        [[nodiscard]] static Termination exited(int status) { return {Kind::Exited, status}; }
-        [[nodiscard]] static Termination signaled(int signal) { return {Kind::Signaled, signal}; }
+        [[nodiscard]] static Termination exited(int status) { return {Kind::exited, status}; }
+        [[nodiscard]] static Termination signaled(int signal) { return {Kind::signaled, signal}; }
         bool operator==(const Termination&) const = default;
     };
 

@@ -6,10 +6,10 @@
 class ProcessRunnerError
 {
 public:
-    enum class Kind { PipeFailed, SpawnFailed };
+    enum class Kind { pipeFailed, spawnFailed };
 
-    [[nodiscard]] static ProcessRunnerError pipeFailed(int errorNumber) { return {Kind::PipeFailed, errorNumber}; }
-    [[nodiscard]] static ProcessRunnerError spawnFailed(int errorNumber) { return {Kind::SpawnFailed, errorNumber}; }
+    [[nodiscard]] static ProcessRunnerError pipeFailed(int errorNumber) { return {Kind::pipeFailed, errorNumber}; }
+    [[nodiscard]] static ProcessRunnerError spawnFailed(int errorNumber) { return {Kind::spawnFailed, errorNumber}; }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] int errorNumber() const { return m_errorNumber; }

@@ -129,7 +129,7 @@ QList<PortOwner> listeners(quint16 port)
     const Directory proc(::opendir("/proc"));
     if (!proc)
         return {};
-    const int procFd = ::dirfd(proc.get());
+    const int procFD = ::dirfd(proc.get());
     const uid_t user = ::geteuid();
     QList<PortOwner> owners;
     while (const dirent* entry = ::readdir(proc.get())) {
@@ -137,11 +137,11 @@ QList<PortOwner> listeners(quint16 port)
         if (!pid || *pid <= 0)
             continue;
         struct stat info{};
-        if (::fstatat(procFd, entry->d_name, &info, 0) != 0 || info.st_uid != user)
+        if (::fstatat(procFD, entry->d_name, &info, 0) != 0 || info.st_uid != user)
             continue;
         char path[32];
         std::snprintf(path, sizeof path, "%d/fd", *pid);
-        const Directory descriptors = openDirectoryAt(procFd, path);
+        const Directory descriptors = openDirectoryAt(procFD, path);
         if (!descriptors || !ownsListeningSocket(descriptors.get(), inodes))
             continue;
         const pid_t pgid = ::getpgid(*pid);

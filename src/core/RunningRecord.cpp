@@ -29,10 +29,10 @@ std::expected<QString, QString> readString(const QJsonObject& object, const char
 
 } // namespace
 
-QJsonObject RunningRecord::toJson() const
+QJsonObject RunningRecord::toJSON() const
 {
     return QJsonObject{
-        {QStringLiteral("appId"), appId},
+        {QStringLiteral("appID"), appID},
         {QStringLiteral("pgid"), pgid},
         {QStringLiteral("pid"), pid},
         {QStringLiteral("command"), command},
@@ -41,10 +41,10 @@ QJsonObject RunningRecord::toJson() const
     };
 }
 
-std::expected<RunningRecord, QString> RunningRecord::fromJson(const QJsonObject& object)
+std::expected<RunningRecord, QString> RunningRecord::fromJSON(const QJsonObject& object)
 {
     RunningRecord record;
-    for (const auto& [key, field] : {std::pair<const char*, QString*>{"appId", &record.appId},
+    for (const auto& [key, field] : {std::pair<const char*, QString*>{"appID", &record.appID},
                                      {"command", &record.command},
                                      {"folder", &record.folder}}) {
         auto text = readString(object, key);

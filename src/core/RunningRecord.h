@@ -9,7 +9,7 @@
 // A process group the program started, as written down in running.json.
 struct RunningRecord
 {
-    QString appId;
+    QString appID;
     qint32 pgid = 0;
     qint32 pid = 0;
     QString command;
@@ -19,8 +19,8 @@ struct RunningRecord
     bool operator==(const RunningRecord&) const = default;
 
     // startedAt is written as seconds since 2001-01-01 00:00:00 UTC.
-    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] QJsonObject toJSON() const;
     // All six keys are required; pgid and pid must be whole numbers that fit 32 bits. The error
     // names the fault.
-    [[nodiscard]] static std::expected<RunningRecord, QString> fromJson(const QJsonObject& object);
+    [[nodiscard]] static std::expected<RunningRecord, QString> fromJSON(const QJsonObject& object);
 };

@@ -1,6 +1,6 @@
 #include "core/RunningRegistry.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +12,7 @@ RunningRegistry::RunningRegistry(QString filePath)
 
 QList<RunningRecord> RunningRegistry::load() const
 {
-    const auto bytes = JsonFile::readAll(m_filePath);
+    const auto bytes = JSONFile::readAll(m_filePath);
     if (!bytes)
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);
@@ -20,7 +20,7 @@ QList<RunningRecord> RunningRegistry::load() const
         return {};
     QList<RunningRecord> records;
     for (const QJsonValue& value : document.array()) {
-        auto record = RunningRecord::fromJson(value.toObject());
+        auto record = RunningRecord::fromJSON(value.toObject());
         // One bad record makes the whole file undecodable, as for any other damage.
         if (!value.isObject() || !record)
             return {};
@@ -33,23 +33,23 @@ void RunningRegistry::save(const QList<RunningRecord>& records) const
 {
     QJsonArray array;
     for (const RunningRecord& record : records)
-        array.append(record.toJson());
-    if (const auto written = JsonFile::writeAtomically(m_filePath, JsonFile::formatSorted(array)); !written)
+        array.append(record.toJSON());
+    if (const auto written = JSONFile::writeAtomically(m_filePath, JSONFile::formatSorted(array)); !written)
         qWarning().noquote() << "Cannot write" << m_filePath << ":" << written.error();
 }
 
 void RunningRegistry::add(const RunningRecord& record) const
 {
     QList<RunningRecord> records = load();
-    records.removeIf([&](const RunningRecord& existing) { return existing.appId == record.appId; });
+    records.removeIf([&](const RunningRecord& existing) { return existing.appID == record.appID; });
     records.append(record);
     save(records);
 }
 
-void RunningRegistry::remove(const QString& appId) const
+void RunningRegistry::remove(const QString& appID) const
 {
     QList<RunningRecord> records = load();
-    if (records.removeIf([&](const RunningRecord& existing) { return existing.appId == appId; }) > 0)
+    if (records.removeIf([&](const RunningRecord& existing) { return existing.appID == appID; }) > 0)
         save(records);
 }
 

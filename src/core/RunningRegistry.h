@@ -21,7 +21,7 @@ public:
     // Replaces the app's earlier records with this one, at the end of the list.
     void add(const RunningRecord& record) const;
     // Drops the app's records; the file is written only when something was dropped.
-    void remove(const QString& appId) const;
+    void remove(const QString& appID) const;
     // Drops every record equal to one listed; the file is always written.
     void removeRecords(const QList<RunningRecord>& records) const;
 

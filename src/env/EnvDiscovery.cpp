@@ -1,6 +1,6 @@
 #include "env/EnvDiscovery.h"
 
-#include "core/UniqueFd.h"
+#include "core/UniqueFD.h"
 #include "env/EnvValuesCache.h"
 #include "env/EnvDocument.h"
 
@@ -83,7 +83,7 @@ QString joined(const AppEntry& app, const QString& name)
 // makes around opening and sizing the file would double what this costs.
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFD fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return std::nullopt;
     QByteArray bytes;
@@ -107,7 +107,7 @@ bool isExistingFile(const QString& path)
 
 } // namespace
 
-QStringList envFileURLs(const AppEntry& app)
+QStringList envFilePaths(const AppEntry& app)
 {
     QStringList urls;
     for (const QString& name : fileNames(app)) {
@@ -128,7 +128,7 @@ QList<EditableEnvFile> editableEnvFiles(const AppEntry& app)
         }
         return files;
     }
-    for (const QString& url : envFileURLs(app))
+    for (const QString& url : envFilePaths(app))
         files.append({QFileInfo(url).fileName(), url, true});
     if (files.isEmpty())
         files.append({dotEnv, joined(app, dotEnv), false});
@@ -145,7 +145,7 @@ QMap<QString, QString> mergedEnvValues(const AppEntry& app)
             paths.append(joined(app, name));
         return paths;
     };
-    // Reading skips what envFileURLs would leave out: names that are missing or not files.
+    // Reading skips what envFilePaths would leave out: names that are missing or not files.
     const auto merge = [](const QList<QByteArray>& contents) {
         QMap<QString, QString> merged;
         for (const QByteArray& bytes : contents) {

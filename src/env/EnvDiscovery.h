@@ -16,7 +16,7 @@
 
 // The app's .env files that exist as files, in precedence order: the configured ones, or else
 // those found in its folder (".env" first, the others in natural, case-insensitive order).
-[[nodiscard]] QStringList envFileURLs(const AppEntry& app);
+[[nodiscard]] QStringList envFilePaths(const AppEntry& app);
 
 // The files offered for editing: every configured one (missing ones too, so that they can be
 // created), or the discovered ones, or else a ".env" still to be created.

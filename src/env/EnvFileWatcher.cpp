@@ -22,9 +22,9 @@ constexpr uint32_t directoryEvents = fileEvents | IN_CREATE | IN_DELETE | IN_MOV
 
 } // namespace
 
-EnvFileWatcher::EnvFileWatcher(QString fileURL, std::function<void()> onChange, QObject* parent)
+EnvFileWatcher::EnvFileWatcher(QString filePath, std::function<void()> onChange, QObject* parent)
     : QObject(parent)
-    , m_fileURL(std::move(fileURL))
+    , m_filePath(std::move(filePath))
     , m_onChange(std::move(onChange))
 {
     m_pending.setSingleShot(true);
@@ -41,7 +41,7 @@ EnvFileWatcher::EnvFileWatcher(QString fileURL, std::function<void()> onChange, 
     m_inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (m_inotify < 0)
         return;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_fileURL).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_filePath).absolutePath());
     m_directoryWatch = ::inotify_add_watch(m_inotify, folder.constData(), directoryEvents | IN_ONLYDIR);
     watchFile();
     m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
@@ -60,7 +60,7 @@ void EnvFileWatcher::watchFile()
 {
     if (m_fileWatch >= 0)
         ::inotify_rm_watch(m_inotify, m_fileWatch); // fails harmlessly when the kernel dropped it
-    m_fileWatch = ::inotify_add_watch(m_inotify, QFile::encodeName(m_fileURL).constData(), fileEvents);
+    m_fileWatch = ::inotify_add_watch(m_inotify, QFile::encodeName(m_filePath).constData(), fileEvents);
 }
 
 void EnvFileWatcher::readEvents()

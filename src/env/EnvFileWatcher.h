@@ -20,10 +20,10 @@ class EnvFileWatcher : public QObject
 public:
     static constexpr int debounceMs = 150;
 
-    EnvFileWatcher(QString fileURL, std::function<void()> onChange, QObject* parent = nullptr);
+    EnvFileWatcher(QString filePath, std::function<void()> onChange, QObject* parent = nullptr);
     ~EnvFileWatcher() override;
 
-    [[nodiscard]] const QString& fileURL() const { return m_fileURL; }
+    [[nodiscard]] const QString& filePath() const { return m_filePath; }
     // Whether the file itself is watched now (it is not while it does not exist).
     [[nodiscard]] bool hasFileSource() const { return m_fileWatch >= 0; }
     [[nodiscard]] bool hasDirectorySource() const { return m_directoryWatch >= 0; }
@@ -33,7 +33,7 @@ private:
     void handleEvent();
     void watchFile();
 
-    QString m_fileURL;
+    QString m_filePath;
     std::function<void()> m_onChange;
     int m_inotify = -1;
     int m_fileWatch = -1;

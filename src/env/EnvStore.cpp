@@ -1,6 +1,6 @@
 #include "env/EnvStore.h"
 
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -114,8 +114,8 @@ bool isBackupOf(const QString& name, const QString& fileName)
 
 } // namespace
 
-EnvStore::EnvStore(QString fileURL, QString backupDirectory)
-    : m_fileURL(std::move(fileURL))
+EnvStore::EnvStore(QString filePath, QString backupDirectory)
+    : m_filePath(std::move(filePath))
     , m_backupDirectory(std::move(backupDirectory))
 {
 }
@@ -133,9 +133,9 @@ QString EnvStore::backupName(const QString& fileName, const QDateTime& time)
 
 std::expected<EnvStore::Loaded, EnvLoadError> EnvStore::load() const
 {
-    if (!fileExists(m_fileURL))
+    if (!fileExists(m_filePath))
         return Loaded{EnvDocument::empty(), std::nullopt};
-    const auto bytes = JsonFile::readAll(m_fileURL);
+    const auto bytes = JSONFile::readAll(m_filePath);
     if (!bytes)
         return std::unexpected(EnvStoreError::readFailed(bytes.error()));
     auto document = EnvDocument::parseData(*bytes);
@@ -149,8 +149,8 @@ EnvStore::write(const EnvDocument& document, const std::optional<QString>& expec
                 bool force) const
 {
     const QByteArray bytes = document.renderData();
-    if (fileExists(m_fileURL)) {
-        const auto current = JsonFile::readAll(m_fileURL);
+    if (fileExists(m_filePath)) {
+        const auto current = JSONFile::readAll(m_filePath);
         if (!current)
             return std::unexpected(EnvStoreError::readFailed(current.error()));
         if (!force && (!expectedHash || *expectedHash != contentHash(*current)))
@@ -167,7 +167,7 @@ EnvStore::write(const EnvDocument& document, const std::optional<QString>& expec
 
 QStringList EnvStore::backups() const
 {
-    const QString fileName = QFileInfo(m_fileURL).fileName();
+    const QString fileName = QFileInfo(m_filePath).fileName();
     const QDir folder(m_backupDirectory);
     QStringList names =
         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -189,7 +189,7 @@ std::expected<QString, EnvStoreError> EnvStore::makeBackup(const QByteArray& byt
     };
 
     // O_EXCL makes the probe and the creation one step: a name taken in between is skipped too.
-    QString path = QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_fileURL).fileName(), time));
+    QString path = QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_filePath).fileName(), time));
     int fd = -1;
     while ((fd = ::open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
@@ -214,12 +214,12 @@ std::expected<QString, EnvStoreError> EnvStore::makeBackup(const QByteArray& byt
 
 std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray& bytes) const
 {
-    QString target = m_fileURL;
+    QString target = m_filePath;
     mode_t mode = 0600;
     struct stat info{};
-    if (::stat(QFile::encodeName(m_fileURL).constData(), &info) == 0) {
+    if (::stat(QFile::encodeName(m_filePath).constData(), &info) == 0) {
         // Replace what a symbolic link points to, so that the link itself survives.
-        const QString resolved = QFileInfo(m_fileURL).canonicalFilePath();
+        const QString resolved = QFileInfo(m_filePath).canonicalFilePath();
         if (!resolved.isEmpty())
             target = resolved;
         mode = info.st_mode & 0777;

@@ -32,9 +32,9 @@ public:
         QString hash;
     };
 
-    EnvStore(QString fileURL, QString backupDirectory);
+    EnvStore(QString filePath, QString backupDirectory);
 
-    [[nodiscard]] const QString& fileURL() const { return m_fileURL; }
+    [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] const QString& backupDirectory() const { return m_backupDirectory; }
 
     // A missing file gives the empty document and no hash.
@@ -64,6 +64,6 @@ public:
     [[nodiscard]] static QString backupName(const QString& fileName, const QDateTime& time);
 
 private:
-    QString m_fileURL;
+    QString m_filePath;
     QString m_backupDirectory;
 };

@@ -244,7 +244,7 @@ void ProjectDetector::detectPython(Scan& scan)
     }
 
     // (*ANY) lets ^ start a line after any line break, as everywhere else in the detector.
-    const QRegularExpression fastApiVariable(
+    const QRegularExpression fastAPIVariable(
         QStringLiteral(R"((*ANY)^([A-Za-z_][A-Za-z0-9_]*)\s*(?::\s*[A-Za-z_.]+\s*)?=\s*FastAPI\()"),
         QRegularExpression::MultilineOption);
     for (const QString& file : {QStringLiteral("main.py"), QStringLiteral("app.py"),
@@ -255,15 +255,15 @@ void ProjectDetector::detectPython(Scan& scan)
         if (!text)
             continue;
         const QString module = file.chopped(3);
-        const bool mentionsFastApi = text->contains(QStringLiteral("FastAPI("));
+        const bool mentionsFastAPI = text->contains(QStringLiteral("FastAPI("));
         if (text->contains(QStringLiteral("import streamlit")) ||
             text->contains(QStringLiteral("from streamlit"))) {
             scan.add({prefix + QStringLiteral("streamlit run ") + file,
                       file + QStringLiteral(" (Streamlit)"), DetectionReliability::high,
                       std::nullopt});
             scan.recognise(Framework::streamlit);
-        } else if (mentionsFastApi && !text->contains(QStringLiteral("uvicorn.run"))) {
-            const QRegularExpressionMatch match = fastApiVariable.match(*text);
+        } else if (mentionsFastAPI && !text->contains(QStringLiteral("uvicorn.run"))) {
+            const QRegularExpressionMatch match = fastAPIVariable.match(*text);
             const QString variable = match.hasMatch() ? match.captured(1) : QStringLiteral("app");
             scan.add({prefix + QStringLiteral("uvicorn ") + module + u':' + variable +
                           QStringLiteral(" --reload"),
@@ -275,7 +275,7 @@ void ProjectDetector::detectPython(Scan& scan)
                       text->contains(QStringLiteral("__main__")) ? DetectionReliability::medium
                                                                  : DetectionReliability::low,
                       std::nullopt});
-            if (mentionsFastApi)
+            if (mentionsFastAPI)
                 scan.recognise(Framework::uvicorn);
             else if (text->contains(QStringLiteral("from flask")) ||
                      text->contains(QStringLiteral("import flask")))

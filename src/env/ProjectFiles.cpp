@@ -1,6 +1,6 @@
 #include "env/ProjectFiles.h"
 
-#include "core/UniqueFd.h"
+#include "core/UniqueFD.h"
 
 #include <QFile>
 #include <algorithm>
@@ -16,7 +16,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
     // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO; fstat then
     // refuses everything that is not a regular file.
-    const UniqueFd fd(
+    const UniqueFD fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd)
         return std::nullopt;

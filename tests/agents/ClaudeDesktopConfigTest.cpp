@@ -29,7 +29,7 @@ QJsonObject parse(const QByteArray& bytes)
 TEST(ClaudeDesktopConfig, ConfigFileIsInTheClaudeConfigFolder)
 {
     TestEnvironment env;
-    EXPECT_EQ(ClaudeDesktopConfig::configURL(),
+    EXPECT_EQ(ClaudeDesktopConfig::configPath(),
               env.home() + QStringLiteral("/.config/Claude/claude_desktop_config.json"));
 }
 
@@ -54,7 +54,7 @@ TEST(ClaudeDesktopConfig, MergeKeepsEverythingElseAndReplacesTheEntry)
               QJsonObject({{QStringLiteral("command"), relay}}));
 }
 
-TEST(ClaudeDesktopConfig, MergeReplacesAnMcpServersThatIsNotAnObject)
+TEST(ClaudeDesktopConfig, MergeReplacesAnMCPServersThatIsNotAnObject)
 {
     const QJsonObject merged =
         parse(ClaudeDesktopConfig::merge(R"({"mcpServers":[1,2]})", relay).value());
@@ -62,7 +62,7 @@ TEST(ClaudeDesktopConfig, MergeReplacesAnMcpServersThatIsNotAnObject)
               QStringList{QStringLiteral("orvane-deploy")});
 }
 
-TEST(ClaudeDesktopConfig, MergeRefusesWhatIsNotAJsonObject)
+TEST(ClaudeDesktopConfig, MergeRefusesWhatIsNotAJSONObject)
 {
     const QString notObject = QStringLiteral("Il file di configurazione di Claude Desktop non è un "
                                              "oggetto JSON valido: modificalo a mano.");
@@ -84,7 +84,7 @@ TEST(ClaudeDesktopConfig, MergeRefusesWhatIsNotAJsonObject)
 TEST(ClaudeDesktopConfig, InstallWithoutAFileCreatesItAndNoBackup)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     const auto installed = ClaudeDesktopConfig::install(path, relay, march5());
     ASSERT_TRUE(installed) << installed.error().description().toStdString();
     EXPECT_FALSE(installed->has_value());
@@ -96,7 +96,7 @@ TEST(ClaudeDesktopConfig, InstallWithoutAFileCreatesItAndNoBackup)
 TEST(ClaudeDesktopConfig, InstallKeepsABackupOfThePreviousFile)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     const QByteArray previous =
         R"({"mcpServers":{"other":{"command":"/x"}},"globalShortcut":"Ctrl+Space"})";
     writeFile(path, previous);
@@ -120,7 +120,7 @@ TEST(ClaudeDesktopConfig, InstallKeepsABackupOfThePreviousFile)
 TEST(ClaudeDesktopConfig, EmptyFileCountsAsEmptyObjectAndIsStillBackedUp)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     writeFile(path, QByteArray());
     const auto installed = ClaudeDesktopConfig::install(path, relay, march5());
     ASSERT_TRUE(installed && installed->has_value());
@@ -132,7 +132,7 @@ TEST(ClaudeDesktopConfig, EmptyFileCountsAsEmptyObjectAndIsStillBackedUp)
 TEST(ClaudeDesktopConfig, InstallingTwiceInOneSecondReplacesTheBackup)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     writeFile(path, "{}");
     const auto first = ClaudeDesktopConfig::install(path, relay, march5());
     const auto second = ClaudeDesktopConfig::install(path, relay, march5().addMSecs(400));
@@ -144,7 +144,7 @@ TEST(ClaudeDesktopConfig, InstallingTwiceInOneSecondReplacesTheBackup)
 TEST(ClaudeDesktopConfig, InvalidFileIsLeftUntouched)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     for (const QByteArray& content : {QByteArray("{ not json"), QByteArray("[\"array\"]")}) {
         writeFile(path, content);
         const auto installed = ClaudeDesktopConfig::install(path, relay, march5());
@@ -157,7 +157,7 @@ TEST(ClaudeDesktopConfig, InvalidFileIsLeftUntouched)
 TEST(ClaudeDesktopConfig, BackupThatCannotBeWrittenStopsBeforeTheFileIsTouched)
 {
     TestEnvironment env;
-    const QString path = ClaudeDesktopConfig::configURL();
+    const QString path = ClaudeDesktopConfig::configPath();
     writeFile(path, "{}");
     // A folder where the backup should go makes its creation fail, as a full disk would.
     QDir().mkpath(ClaudeDesktopConfig::backupPath(path, march5()));

@@ -16,7 +16,7 @@ TEST(HeadlessConfirmer, TheGateDeclinesAtOnceAsUnavailable)
     MCPConfirmationGate gate(std::make_shared<HeadlessConfirmer>(), std::chrono::hours(24));
     const Answer answer = QCoro::waitFor(gate.ask(
         {QStringLiteral("Claude Code"), QStringLiteral("avviare «web»"), {}, QStringLiteral("Avvia")}));
-    EXPECT_EQ(answer, Answer::Unavailable);
+    EXPECT_EQ(answer, Answer::unavailable);
 }
 
 TEST(HeadlessConfirmer, ItsOwnAnswerIsNo)
@@ -44,11 +44,11 @@ TEST_P(DenialSummary, NamesTheActionTheAgentAskedFor)
 INSTANTIATE_TEST_SUITE_P(
     Answers, DenialSummary,
     testing::Values(
-        SummaryCase{Answer::Allowed, std::nullopt},
-        SummaryCase{Answer::Denied, QStringLiteral("The user declined to avviare «web» in Orvane Deploy.")},
-        SummaryCase{Answer::Expired, QStringLiteral("No answer from the user within 60 seconds: the "
+        SummaryCase{Answer::allowed, std::nullopt},
+        SummaryCase{Answer::denied, QStringLiteral("The user declined to avviare «web» in Orvane Deploy.")},
+        SummaryCase{Answer::expired, QStringLiteral("No answer from the user within 60 seconds: the "
                                                     "request to avviare «web» was declined.")},
-        SummaryCase{Answer::Unavailable,
+        SummaryCase{Answer::unavailable,
                     QStringLiteral("No one can confirm in Orvane Deploy right now (it runs without a "
                                    "window): the request to avviare «web» was declined.")}));
 

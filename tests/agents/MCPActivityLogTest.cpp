@@ -16,7 +16,7 @@ using Outcome = MCPActivityLog::Outcome;
 namespace {
 
 Entry entry(const QString& client, const QString& tool, std::optional<QString> app = std::nullopt,
-            Outcome outcome = Outcome::Succeeded, std::optional<QString> message = std::nullopt)
+            Outcome outcome = Outcome::succeeded, std::optional<QString> message = std::nullopt)
 {
     return {QUuid::createUuid(),
             QDateTime::fromMSecsSinceEpoch(1735689600500, QTimeZone::utc()),
@@ -48,7 +48,7 @@ TEST(MCPActivityLog, WritesCompactEntriesThatReadBack)
     EXPECT_EQ(log.filePath(), Paths::activityFile());
     const Entry full =
         entry(QStringLiteral("Claude Code"), QStringLiteral("stop_app"), QStringLiteral("web"),
-              Outcome::Denied, QStringLiteral("The user declined."));
+              Outcome::denied, QStringLiteral("The user declined."));
     const Entry bare = entry(QStringLiteral("Cursor"), QStringLiteral("list_apps"));
     log.record(full);
     log.record(bare);
@@ -107,7 +107,7 @@ TEST(MCPActivityLog, LongerFileLoadsWholeAndIsCutAtTheNextRecord)
     TestEnvironment env;
     QJsonArray array;
     for (int i = 0; i < 600; ++i)
-        array.append(entry(QStringLiteral("c"), QStringLiteral("t%1").arg(i)).toJson());
+        array.append(entry(QStringLiteral("c"), QStringLiteral("t%1").arg(i)).toJSON());
     writeFile(Paths::activityFile(), QJsonDocument(array).toJson(QJsonDocument::Compact));
     MCPActivityLog log;
     log.load();
@@ -120,7 +120,7 @@ TEST(MCPActivityLog, LongerFileLoadsWholeAndIsCutAtTheNextRecord)
 TEST(MCPActivityLog, FaultyFilesLoadEmptyAndAreOverwritten)
 {
     const QByteArray valid =
-        QJsonDocument(QJsonArray{entry(QStringLiteral("c"), QStringLiteral("t")).toJson()})
+        QJsonDocument(QJsonArray{entry(QStringLiteral("c"), QStringLiteral("t")).toJSON()})
             .toJson(QJsonDocument::Compact);
     const QByteArray contents[] = {
         "[]",

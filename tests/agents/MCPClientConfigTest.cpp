@@ -63,7 +63,7 @@ TEST(MCPClientConfig, SingleQuoteIsQuotedForTheShell)
               u"[mcp_servers.orvane-deploy]\ncommand = \"/home/me/Bob's Apps/bin/orvane-mcp\"");
 }
 
-TEST(MCPClientConfig, QuotedPathEscapesAsJsonDoes)
+TEST(MCPClientConfig, QuotedPathEscapesAsJSONDoes)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("/a \"b\"/c"), QStringLiteral("\"/a \\\"b\\\"/c\"")},

@@ -119,7 +119,7 @@ TEST(MCPConfirmationGate, ImmediateAnswersNeedNoWait)
         const auto outcome = start(gate, request(QStringLiteral("web")));
         // Decided before the event loop ever ran.
         ASSERT_TRUE(outcome->answer.has_value());
-        EXPECT_EQ(*outcome->answer, allow ? Answer::Allowed : Answer::Denied);
+        EXPECT_EQ(*outcome->answer, allow ? Answer::allowed : Answer::denied);
         EXPECT_EQ(confirmer->dismissals, 0);
     }
 }
@@ -133,7 +133,7 @@ TEST(MCPConfirmationGate, UnansweredRequestExpiresAfterTheTimeoutAndIsDismissed)
     const auto outcome = start(gate, request(QStringLiteral("web")));
     ASSERT_TRUE(waitUntil([&] { return outcome->answer.has_value(); }, 10000));
     EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_EQ(*outcome->answer, Answer::Expired);
+    EXPECT_EQ(*outcome->answer, Answer::expired);
     ASSERT_EQ(confirmer->dismissed.size(), 1);
     EXPECT_EQ(confirmer->dismissed.first(), request(QStringLiteral("web")));
     EXPECT_EQ(confirmer->pendingCount(), 0);
@@ -149,7 +149,7 @@ TEST(MCPConfirmationGate, AnswerGivenWhileWaitingCounts)
     EXPECT_FALSE(outcome->answer.has_value());
     confirmer->answer(0, true);
     ASSERT_TRUE(waitUntil([&] { return outcome->answer.has_value(); }, 10000));
-    EXPECT_EQ(*outcome->answer, Answer::Allowed);
+    EXPECT_EQ(*outcome->answer, Answer::allowed);
     EXPECT_TRUE(confirmer->dismissed.isEmpty());
 }
 
@@ -164,8 +164,8 @@ TEST(MCPConfirmationGate, ConcurrentRequestsGetTheirOwnAnswers)
     confirmer->answer(1, true); // the second request first
     confirmer->answer(0, false);
     ASSERT_TRUE(waitUntil([&] { return first->answer && second->answer; }, 10000));
-    EXPECT_EQ(*first->answer, Answer::Denied);
-    EXPECT_EQ(*second->answer, Answer::Allowed);
+    EXPECT_EQ(*first->answer, Answer::denied);
+    EXPECT_EQ(*second->answer, Answer::allowed);
 }
 
 TEST(MCPConfirmationGate, ExpiryOfOneRequestLeavesTheOtherAlone)
@@ -177,8 +177,8 @@ TEST(MCPConfirmationGate, ExpiryOfOneRequestLeavesTheOtherAlone)
     const auto second = start(gate, request(QStringLiteral("web")));
     confirmer->answer(1, true);
     ASSERT_TRUE(waitUntil([&] { return first->answer && second->answer; }, 10000));
-    EXPECT_EQ(*first->answer, Answer::Expired);
-    EXPECT_EQ(*second->answer, Answer::Allowed);
+    EXPECT_EQ(*first->answer, Answer::expired);
+    EXPECT_EQ(*second->answer, Answer::allowed);
     EXPECT_EQ(confirmer->dismissed.size(), 1);
     EXPECT_EQ(confirmer->pendingCount(), 0);
 }
@@ -191,5 +191,5 @@ TEST(MCPConfirmationGate, RequestOutlivesTheGate)
     gate.reset();
     confirmer->answer(0, true);
     ASSERT_TRUE(waitUntil([&] { return outcome->answer.has_value(); }, 10000));
-    EXPECT_EQ(*outcome->answer, Answer::Allowed);
+    EXPECT_EQ(*outcome->answer, Answer::allowed);
 }

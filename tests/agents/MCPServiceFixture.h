@@ -1,12 +1,12 @@
 #pragma once
 
-#include "McpMemoryTransport.h"
-#include "McpTestClient.h"
+#include "MCPMemoryTransport.h"
+#include "MCPTestClient.h"
 #include "TestEnvironment.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
 #include "core/AppStore.h"
-#include "core/JsonFile.h"
+#include "core/JSONFile.h"
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
 
@@ -27,8 +27,8 @@ protected:
     ProcessManager processes{std::nullopt};
     MCPSettings settings;
     std::unique_ptr<MCPService> service;
-    std::vector<std::unique_ptr<McpTransport>> clientEnds;
-    std::vector<std::unique_ptr<McpTestClient>> clients;
+    std::vector<std::unique_ptr<MCPTransport>> clientEnds;
+    std::vector<std::unique_ptr<MCPTestClient>> clients;
     int nextRequestID = 1;
 
     void SetUp() override { ASSERT_TRUE(settings.setEnabled(true)); }
@@ -71,7 +71,7 @@ protected:
     {
         QJsonArray array;
         for (const AppEntry& entry : apps)
-            array.append(entry.toJson());
+            array.append(entry.toJSON());
         writeFile(Paths::appsFile(), QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
                                                                {QStringLiteral("apps"), array}})
                                          .toJson());
@@ -81,17 +81,17 @@ protected:
 
     // Opens a session; the client is initialized with this client information unless it is
     // empty. Returns the client.
-    McpTestClient& connect(std::optional<QJsonObject> clientInfo = QJsonObject{
+    MCPTestClient& connect(std::optional<QJsonObject> clientInfo = QJsonObject{
                                {QStringLiteral("name"), QStringLiteral("test-client")},
                                {QStringLiteral("version"), QStringLiteral("1.0")}})
     {
         if (!service)
             makeService();
-        auto [clientEnd, serverEnd] = McpMemoryTransport::createPair();
+        auto [clientEnd, serverEnd] = MCPMemoryTransport::createPair();
         EXPECT_TRUE(service->serve(serverEnd.release()));
-        clients.push_back(std::make_unique<McpTestClient>(clientEnd.get()));
+        clients.push_back(std::make_unique<MCPTestClient>(clientEnd.get()));
         clientEnds.push_back(std::move(clientEnd));
-        McpTestClient& client = *clients.back();
+        MCPTestClient& client = *clients.back();
         if (clientInfo) {
             const auto answer = initialize(client, *clientInfo);
             EXPECT_TRUE(answer && answer->contains(QStringLiteral("result")));
@@ -99,7 +99,7 @@ protected:
         return client;
     }
 
-    std::optional<QJsonObject> initialize(McpTestClient& client, const QJsonObject& clientInfo)
+    std::optional<QJsonObject> initialize(MCPTestClient& client, const QJsonObject& clientInfo)
     {
         return client.request(
             nextRequestID++, QStringLiteral("initialize"),
@@ -110,9 +110,9 @@ protected:
 
     // The whole JSON-RPC response to a tools/call on the first session (opened when needed).
     QJsonObject callResponse(const QString& tool, const std::optional<QJsonObject>& arguments = {},
-                             McpTestClient* on = nullptr)
+                             MCPTestClient* on = nullptr)
     {
-        McpTestClient& client = on ? *on : (clients.empty() ? connect() : *clients.front());
+        MCPTestClient& client = on ? *on : (clients.empty() ? connect() : *clients.front());
         QJsonObject params{{QStringLiteral("name"), tool}};
         if (arguments)
             params.insert(QStringLiteral("arguments"), *arguments);

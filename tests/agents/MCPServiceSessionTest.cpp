@@ -38,7 +38,7 @@ class MCPServiceSessionTest : public MCPServiceFixture
 TEST_F(MCPServiceSessionTest, InitializeAnswersWithTheServerIdentity)
 {
     makeService();
-    McpTestClient& session = connect(std::nullopt);
+    MCPTestClient& session = connect(std::nullopt);
     const auto response = initialize(session, client(QStringLiteral("claude-code")));
     ASSERT_TRUE(response);
     const QJsonObject result = response->value(QStringLiteral("result")).toObject();
@@ -56,10 +56,10 @@ TEST_F(MCPServiceSessionTest, InitializeAnswersWithTheServerIdentity)
 TEST_F(MCPServiceSessionTest, DisabledAgentsFailInitializeListNothingAndRefuseCalls)
 {
     makeService();
-    McpTestClient& open = connect(); // initialized while enabled
+    MCPTestClient& open = connect(); // initialized while enabled
     ASSERT_TRUE(settings.setEnabled(false));
 
-    McpTestClient& late = connect(std::nullopt);
+    MCPTestClient& late = connect(std::nullopt);
     const auto refused = initialize(late, client(QStringLiteral("cursor")));
     ASSERT_TRUE(refused);
     EXPECT_JSON_EQ(
@@ -71,13 +71,13 @@ TEST_F(MCPServiceSessionTest, DisabledAgentsFailInitializeListNothingAndRefuseCa
     EXPECT_TRUE(toolNames(*list).isEmpty());
     EXPECT_JSON_EQ(call(QStringLiteral("list_apps")), expectedResult(disabledText, {}, true));
     ASSERT_EQ(service->activity()->entries().size(), 1);
-    EXPECT_EQ(service->activity()->entries().at(0).outcome, MCPActivityLog::Outcome::Failed);
+    EXPECT_EQ(service->activity()->entries().at(0).outcome, MCPActivityLog::Outcome::failed);
     EXPECT_EQ(service->activity()->entries().at(0).message, disabledText);
 }
 
 TEST_F(MCPServiceSessionTest, ToolsListOffersTheReadToolsAsReadOnlyAndFollowsTheSettings)
 {
-    McpTestClient& session = connect();
+    MCPTestClient& session = connect();
     const auto list = session.request(nextRequestID++, QStringLiteral("tools/list"), QJsonObject());
     ASSERT_TRUE(list);
     EXPECT_EQ(toolNames(*list),
@@ -156,7 +156,7 @@ TEST_F(MCPServiceSessionTest, RefusedAndUnknownToolsAreErrorResultsAndRecorded)
         const MCPActivityLog::Entry entry = service->activity()->entries().last();
         EXPECT_EQ(entry.tool, c.tool);
         EXPECT_EQ(entry.app, c.app);
-        EXPECT_EQ(entry.outcome, MCPActivityLog::Outcome::Failed);
+        EXPECT_EQ(entry.outcome, MCPActivityLog::Outcome::failed);
         EXPECT_EQ(entry.message, c.text);
     }
 }
@@ -165,9 +165,9 @@ TEST_F(MCPServiceSessionTest, ClientNameComesFromTitleElseNameElseTheDefault)
 {
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")))});
     makeService();
-    McpTestClient& titled =
+    MCPTestClient& titled =
         connect(client(QStringLiteral("claude-code"), QStringLiteral("Claude Code")));
-    McpTestClient& named = connect(client(QStringLiteral("cursor")));
+    MCPTestClient& named = connect(client(QStringLiteral("cursor")));
     callResponse(QStringLiteral("list_apps"), {}, &titled);
     callResponse(QStringLiteral("get_app"),
                  QJsonObject{{QStringLiteral("app"), QStringLiteral("web")}}, &named);
@@ -175,14 +175,14 @@ TEST_F(MCPServiceSessionTest, ClientNameComesFromTitleElseNameElseTheDefault)
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(0).client, QStringLiteral("Claude Code"));
     EXPECT_EQ(entries.at(0).app, std::nullopt);
-    EXPECT_EQ(entries.at(0).outcome, MCPActivityLog::Outcome::Succeeded);
+    EXPECT_EQ(entries.at(0).outcome, MCPActivityLog::Outcome::succeeded);
     EXPECT_EQ(entries.at(0).message, std::nullopt);
     EXPECT_EQ(entries.at(1).client, QStringLiteral("cursor"));
     EXPECT_EQ(entries.at(1).app, QStringLiteral("web"));
 
     // Before any initialize the session knows no name; a direct call made for it is recorded
     // under the default.
-    const McpToolResult result = QCoro::waitFor(MCPService::callTool(
+    const MCPToolResult result = QCoro::waitFor(MCPService::callTool(
         service.get(), QStringLiteral("list_apps"), {}, MCPService::defaultClientName));
     EXPECT_FALSE(result.isError);
     EXPECT_EQ(entries.last().client, QStringLiteral("Agente AI"));
@@ -223,10 +223,10 @@ TEST_F(MCPServiceSessionTest, SessionsAreCountedUntilTheirTransportCloses)
 TEST_F(MCPServiceSessionTest, AClosedTransportIsRefusedAndNotCounted)
 {
     makeService();
-    auto [clientEnd, serverEnd] = McpMemoryTransport::createPair();
+    auto [clientEnd, serverEnd] = MCPMemoryTransport::createPair();
     serverEnd->close();
     const auto started = service->serve(serverEnd.release());
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().kind, McpStartError::Kind::TransportClosed);
+    EXPECT_EQ(started.error().kind, MCPStartError::Kind::transportClosed);
     EXPECT_EQ(service->activeSessionCount(), 0);
 }

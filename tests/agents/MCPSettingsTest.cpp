@@ -29,10 +29,10 @@ TEST(MCPSettings, NothingStoredMeansSafeDefaults)
     TestEnvironment env;
     const MCPSettings settings;
     EXPECT_FALSE(settings.enabled());
-    EXPECT_TRUE(settings.isAllowed(MCPToolGroup::Read));
-    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::Control));
-    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::EditApps));
-    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::EditEnv));
+    EXPECT_TRUE(settings.isAllowed(MCPToolGroup::read));
+    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::control));
+    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::editApps));
+    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::editEnv));
     EXPECT_FALSE(settings.allowSensitiveValues());
     EXPECT_TRUE(settings.confirmControl());
     EXPECT_FALSE(settings.httpEnabled());
@@ -48,7 +48,7 @@ TEST(MCPSettings, ValuesOfTheWrongTypeReadAsDefaults)
         R"({"mcpEnabled":"yes","mcpAllowControl":1,"mcpConfirmControl":null,"mcpHTTPEnabled":"true"})");
     const MCPSettings settings;
     EXPECT_FALSE(settings.enabled());
-    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::Control));
+    EXPECT_FALSE(settings.isAllowed(MCPToolGroup::control));
     EXPECT_TRUE(settings.confirmControl());
     EXPECT_FALSE(settings.httpEnabled());
 }
@@ -67,9 +67,9 @@ TEST(MCPSettings, EverySwitchIsReadAfreshAfterItsSetter)
     ASSERT_TRUE(writer.setHTTPEnabled(true));
     ASSERT_TRUE(writer.setHTTPPort(48001));
     EXPECT_TRUE(reader.enabled());
-    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::Control));
-    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::EditApps));
-    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::EditEnv));
+    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::control));
+    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::editApps));
+    EXPECT_TRUE(reader.isAllowed(MCPToolGroup::editEnv));
     EXPECT_TRUE(reader.allowSensitiveValues());
     EXPECT_FALSE(reader.confirmControl());
     EXPECT_TRUE(reader.httpEnabled());
@@ -123,7 +123,7 @@ TEST(MCPSettings, MapWithANonTextValueCountsAsEmptyAndIsReplacedWhole)
     EXPECT_TRUE(settings.trustedCommands().isEmpty());
 }
 
-TEST(MCPSettings, ForgetTrustRemovesOneIdAndRewritesEvenWhenAbsent)
+TEST(MCPSettings, ForgetTrustRemovesOneIDAndRewritesEvenWhenAbsent)
 {
     TestEnvironment env;
     MCPSettings settings;

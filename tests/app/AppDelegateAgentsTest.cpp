@@ -1,15 +1,15 @@
-#include "agents/HttpToken.h"
-#include "agents/MCPHTTPEndpoint.h"
+#include "agents/http/HTTPToken.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
-#include "agents/MCPSocketServer.h"
-#include "agents/UnixSocket.h"
+#include "agents/socket/MCPSocketServer.h"
+#include "agents/socket/UnixSocket.h"
 #include "app/AppDelegate.h"
 #include "core/AppStore.h"
 #include "core/Paths.h"
 
 #include "../core/PortGuardTestSupport.h"
-#include "HttpTestClient.h"
+#include "HTTPTestClient.h"
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
@@ -32,7 +32,7 @@ QByteArray exchangeOnSocket(const QByteArray& lines, int answers)
 {
     return runOffMainThread([&] {
         auto socket =
-            UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::Yes);
+            UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::yes);
         if (!socket)
             return QByteArray();
         if (::send(socket->get(), lines.constData(), static_cast<std::size_t>(lines.size()),
@@ -129,7 +129,7 @@ TEST_F(AppDelegateAgents, TheHTTPSettingIsAppliedAtLaunchAndTheListenerStopsAtQu
                                                initialize));
     };
     EXPECT_EQ(post("not-the-token").status, 401);
-    const HttpReply accepted = post(token.toLatin1());
+    const HTTPReply accepted = post(token.toLatin1());
     EXPECT_EQ(accepted.status, 200) << accepted.body.toStdString();
     EXPECT_FALSE(accepted.headers.value(QStringLiteral("MCP-Session-Id")).value_or(QString()).isEmpty());
 

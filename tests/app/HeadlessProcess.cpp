@@ -1,6 +1,6 @@
 #include "HeadlessProcess.h"
 
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 
 #include "TestEnvironment.h"
 
@@ -40,5 +40,5 @@ QString HeadlessProcess::standardOutput()
 
 bool applicationNameIsOwned()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(ApplicationId::value());
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(ApplicationID::value());
 }

@@ -7,14 +7,14 @@
 TEST(AppEntry, OptionalFieldsAreLeftOutAndDefaulted)
 {
     AppEntry entry{QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("/p"), QStringLiteral("npm run dev"), std::nullopt, {}, {}, std::nullopt};
-    const QJsonObject json = entry.toJson();
+    const QJsonObject json = entry.toJSON();
     EXPECT_FALSE(json.contains(QStringLiteral("url")));
     EXPECT_FALSE(json.contains(QStringLiteral("browserBundleID")));
     EXPECT_TRUE(json.contains(QStringLiteral("envFiles")));
     EXPECT_TRUE(json.contains(QStringLiteral("notes")));
-    EXPECT_EQ(AppEntry::fromJson(json), entry);
+    EXPECT_EQ(AppEntry::fromJSON(json), entry);
 
-    const auto minimal = AppEntry::fromJson(
+    const auto minimal = AppEntry::fromJSON(
         QJsonDocument::fromJson(R"({"id":"a","name":"A","folder":"/f","command":"c"})").object());
     ASSERT_TRUE(minimal);
     EXPECT_EQ(minimal->notes, QString());
@@ -28,6 +28,6 @@ TEST(AppEntry, WrongTypesAreRefused)
                              R"({"id":"a","name":"A","folder":"/f","command":"c","url":3})",
                              R"({"id":"a","name":"A","folder":"/f","command":"c","envFiles":[1]})",
                              R"({"id":"a","name":"A","folder":"/f","command":"c","notes":[]})"}) {
-        EXPECT_FALSE(AppEntry::fromJson(QJsonDocument::fromJson(text).object())) << text;
+        EXPECT_FALSE(AppEntry::fromJSON(QJsonDocument::fromJson(text).object())) << text;
     }
 }

@@ -112,7 +112,7 @@ TEST_F(AppStorePersistence, AFailedLoadKeepsTheListAndNeverTouchesTheFile)
         writeFile(file(), bytes);
         const auto result = m_store.load();
         ASSERT_FALSE(result) << bytes.constData();
-        EXPECT_EQ(result.error().kind(), AppStoreError::Kind::ReadFailed);
+        EXPECT_EQ(result.error().kind(), AppStoreError::Kind::readFailed);
         EXPECT_TRUE(result.error().description().startsWith(QStringLiteral("Impossibile leggere l'elenco degli applicativi: ")));
         EXPECT_EQ(m_store.apps(), before);
         EXPECT_EQ(readFile(file()), bytes);
@@ -129,11 +129,11 @@ TEST_F(AppStorePersistence, AFailedWriteLeavesFileAndMemoryAsTheyWere)
 
     // The store's own file is a folder: the replacement cannot happen.
     AppStore blocked(m_env.root() + QStringLiteral("/blocked/apps.json"));
-    QDir().mkpath(blocked.fileURL());
+    QDir().mkpath(blocked.filePath());
     QSignalSpy changed(&blocked, &AppStore::appsChanged);
     const auto added = blocked.add(app(QStringLiteral("Shop")));
     ASSERT_FALSE(added);
-    EXPECT_EQ(added.error().kind(), AppStoreError::Kind::WriteFailed);
+    EXPECT_EQ(added.error().kind(), AppStoreError::Kind::writeFailed);
     EXPECT_TRUE(added.error().description().startsWith(QStringLiteral("Impossibile salvare l'elenco degli applicativi: ")));
     EXPECT_TRUE(blocked.apps().isEmpty());
     EXPECT_EQ(changed.count(), 0);
@@ -149,9 +149,9 @@ TEST_F(AppStorePersistence, AFailedWriteLeavesFileAndMemoryAsTheyWere)
     QDir().mkpath(file());
     AppEntry renamed = before.at(0);
     renamed.name = QStringLiteral("Renamed");
-    EXPECT_EQ(m_store.update(renamed).error().kind(), AppStoreError::Kind::WriteFailed);
-    EXPECT_EQ(m_store.remove(QStringLiteral("shop")).error().kind(), AppStoreError::Kind::WriteFailed);
-    EXPECT_EQ(m_store.move({0}, 1).error().kind(), AppStoreError::Kind::WriteFailed);
+    EXPECT_EQ(m_store.update(renamed).error().kind(), AppStoreError::Kind::writeFailed);
+    EXPECT_EQ(m_store.remove(QStringLiteral("shop")).error().kind(), AppStoreError::Kind::writeFailed);
+    EXPECT_EQ(m_store.move({0}, 1).error().kind(), AppStoreError::Kind::writeFailed);
     EXPECT_EQ(m_store.apps(), before);
     ASSERT_TRUE(QDir(file()).removeRecursively());
     ASSERT_TRUE(QFile::rename(moved, file()));

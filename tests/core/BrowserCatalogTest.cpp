@@ -100,8 +100,8 @@ TEST_F(BrowserCatalogTest, TheFirstOfTwoCopiesWins)
     const auto twice = catalog.browser(QStringLiteral("org.example.Twice"));
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->name, QStringLiteral("User copy"));
-    EXPECT_EQ(twice->appURL, entryPath(userFolder(), QStringLiteral("org.example.Twice")));
-    EXPECT_EQ(catalog.browser(QStringLiteral("only-system"))->appURL,
+    EXPECT_EQ(twice->appPath, entryPath(userFolder(), QStringLiteral("org.example.Twice")));
+    EXPECT_EQ(catalog.browser(QStringLiteral("only-system"))->appPath,
               entryPath(systemFolder(), QStringLiteral("only-system")));
 }
 

@@ -2,7 +2,7 @@
 
 #include "FakeNotificationService.h"
 #include "TestEnvironment.h"
-#include "core/ApplicationId.h"
+#include "core/ApplicationID.h"
 #include "core/Preferences.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ TEST_F(CrashNotifierTest, PostsTheExitWithItsReasonAndAClickAction)
     EXPECT_EQ(shown.body, QStringLiteral("Terminata dal segnale 9 (Killed)"));
     EXPECT_EQ(shown.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Mostra")}));
     EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(),
-              ApplicationId::value());
+              ApplicationID::value());
     EXPECT_EQ(shown.hints.value(QStringLiteral("sound-name")).toString(),
               QStringLiteral("dialog-warning"));
 

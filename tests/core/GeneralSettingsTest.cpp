@@ -8,7 +8,7 @@ TEST(GeneralSettings, Defaults)
 {
     TestEnvironment env;
     const GeneralSettings settings;
-    EXPECT_EQ(settings.appTheme(), GeneralSettings::Theme::System);
+    EXPECT_EQ(settings.appTheme(), GeneralSettings::Theme::system);
     EXPECT_TRUE(settings.showsMenuBarExtra());
     EXPECT_TRUE(settings.notifiesUnexpectedExits());
     EXPECT_EQ(settings.defaultBrowserBundleID(), QString());
@@ -21,12 +21,12 @@ TEST(GeneralSettings, ThemeNamesAndUnknownWords)
     {
         const char* stored;
         GeneralSettings::Theme theme;
-    } cases[] = {{R"("light")", GeneralSettings::Theme::Light},
-                 {R"("dark")", GeneralSettings::Theme::Dark},
-                 {R"("system")", GeneralSettings::Theme::System},
-                 {R"("Dark")", GeneralSettings::Theme::System},
-                 {R"("sepia")", GeneralSettings::Theme::System},
-                 {"1", GeneralSettings::Theme::System}};
+    } cases[] = {{R"("light")", GeneralSettings::Theme::light},
+                 {R"("dark")", GeneralSettings::Theme::dark},
+                 {R"("system")", GeneralSettings::Theme::system},
+                 {R"("Dark")", GeneralSettings::Theme::system},
+                 {R"("sepia")", GeneralSettings::Theme::system},
+                 {"1", GeneralSettings::Theme::system}};
     for (const auto& c : cases) {
         writeFile(Preferences().filePath(), QByteArray(R"({"appTheme":)") + c.stored + "}");
         EXPECT_EQ(GeneralSettings().appTheme(), c.theme) << c.stored;
@@ -37,12 +37,12 @@ TEST(GeneralSettings, SettersStoreAndReadBack)
 {
     TestEnvironment env;
     GeneralSettings settings;
-    ASSERT_TRUE(settings.setAppTheme(GeneralSettings::Theme::Dark));
+    ASSERT_TRUE(settings.setAppTheme(GeneralSettings::Theme::dark));
     ASSERT_TRUE(settings.setShowsMenuBarExtra(false));
     ASSERT_TRUE(settings.setNotifiesUnexpectedExits(false));
     ASSERT_TRUE(settings.setDefaultBrowserBundleID(QStringLiteral("firefox-esr")));
     const GeneralSettings reader;
-    EXPECT_EQ(reader.appTheme(), GeneralSettings::Theme::Dark);
+    EXPECT_EQ(reader.appTheme(), GeneralSettings::Theme::dark);
     EXPECT_FALSE(reader.showsMenuBarExtra());
     EXPECT_FALSE(reader.notifiesUnexpectedExits());
     EXPECT_EQ(reader.defaultBrowserBundleID(), QStringLiteral("firefox-esr"));

@@ -19,14 +19,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-RunningRecord recordOf(const QString& appId, pid_t pid, const QDateTime& startedAt)
+RunningRecord recordOf(const QString& appID, pid_t pid, const QDateTime& startedAt)
 {
-    return RunningRecord{appId, pid, pid, QStringLiteral("serve"), QStringLiteral("/srv"), startedAt};
+    return RunningRecord{appID, pid, pid, QStringLiteral("serve"), QStringLiteral("/srv"), startedAt};
 }
 
-RunningRecord recordOf(const QString& appId, const ChildGroup& group)
+RunningRecord recordOf(const QString& appID, const ChildGroup& group)
 {
-    return recordOf(appId, group.pid(), group.spawnedAt());
+    return recordOf(appID, group.pid(), group.spawnedAt());
 }
 
 // A group whose leader and background child both ignore SIGTERM; the child's pid goes to a file.
@@ -87,7 +87,7 @@ TEST(OrphanMonitor, StartTimeMustMatchWithinThreeSeconds)
     }
 }
 
-TEST(OrphanMonitor, ARecycledPidIsDroppedAndNeverSignalled)
+TEST(OrphanMonitor, ARecycledPIDIsDroppedAndNeverSignalled)
 {
     const TestEnvironment environment;
     const RunningRegistry registry;
@@ -119,8 +119,8 @@ TEST(OrphanMonitor, RecordsNamingNoGroupOfTheirOwnNeverPass)
         RunningRecord{QStringLiteral("our pid"), ::getpid(), ::getpid(), {}, {}, *ourStart},
     };
     for (const RunningRecord& record : records) {
-        EXPECT_FALSE(OrphanMonitor::isSignallable(record)) << record.appId.toStdString();
-        EXPECT_FALSE(OrphanMonitor::isStillTheStartedGroup(record)) << record.appId.toStdString();
+        EXPECT_FALSE(OrphanMonitor::isSignallable(record)) << record.appID.toStdString();
+        EXPECT_FALSE(OrphanMonitor::isStillTheStartedGroup(record)) << record.appID.toStdString();
     }
     registry.save(records);
     OrphanMonitor monitor(registry);
@@ -148,7 +148,7 @@ TEST(OrphanMonitor, ACorruptFileGivesNoOrphans)
 {
     const TestEnvironment environment;
     const RunningRegistry registry;
-    writeFile(registry.filePath(), "[{\"appId\": \"a\", \"pgid\": ");
+    writeFile(registry.filePath(), "[{\"appID\": \"a\", \"pgid\": ");
     OrphanMonitor monitor(registry);
     QSignalSpy changes(&monitor, &OrphanMonitor::orphansChanged);
     monitor.scan();
@@ -191,7 +191,7 @@ TEST(OrphanMonitor, AGroupIgnoringSigtermIsKilledWholeAfterTheGrace)
     const RunningRegistry registry;
     const QString pidFile = environment.root() + QStringLiteral("/child.pid");
     const ChildGroup group(stubbornScript(pidFile));
-    const pid_t child = readPid(pidFile);
+    const pid_t child = readPID(pidFile);
     registry.save({recordOf(QStringLiteral("a"), group)});
     OrphanMonitor monitor(registry);
     monitor.scan();
@@ -213,7 +213,7 @@ TEST(OrphanMonitor, TheForcedStopHappensEvenWhenTheMonitorIsGone)
     const RunningRegistry registry;
     const QString pidFile = environment.root() + QStringLiteral("/child.pid");
     const ChildGroup group(stubbornScript(pidFile));
-    const pid_t child = readPid(pidFile);
+    const pid_t child = readPID(pidFile);
     registry.save({recordOf(QStringLiteral("a"), group)});
     auto monitor = std::make_unique<OrphanMonitor>(registry);
     monitor->scan();

@@ -35,8 +35,8 @@ TEST(OrphanRoundTrip, AppsOfAKilledRunAreFoundAndStoppedWhole)
     OrphanMonitor monitor(registry);
     monitor.scan();
     ASSERT_EQ(monitor.orphans().size(), 2);
-    EXPECT_EQ(monitor.orphans().at(0).appId, QStringLiteral("one"));
-    EXPECT_EQ(monitor.orphans().at(1).appId, QStringLiteral("two"));
+    EXPECT_EQ(monitor.orphans().at(0).appID, QStringLiteral("one"));
+    EXPECT_EQ(monitor.orphans().at(1).appID, QStringLiteral("two"));
     QList<pid_t> groups;
     for (const RunningRecord& orphan : monitor.orphans()) {
         EXPECT_EQ(orphan.pid, orphan.pgid);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChildGroup.h"
-#include "HttpTestClient.h"
+#include "HTTPTestClient.h"
 #include "core/AppEntry.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"

@@ -76,8 +76,8 @@ TEST(ProcessManagerExit, OutputOfBothStreamsReachesTheLog)
     QList<std::pair<LogLine::Source, QString>> seen;
     for (const LogLine& line : process.lines())
         seen.append({line.source, line.text});
-    EXPECT_TRUE(seen.contains(std::pair(LogLine::Source::Stdout, QStringLiteral("out"))));
-    EXPECT_TRUE(seen.contains(std::pair(LogLine::Source::Stderr, QStringLiteral("err"))));
+    EXPECT_TRUE(seen.contains(std::pair(LogLine::Source::standardOutput, QStringLiteral("out"))));
+    EXPECT_TRUE(seen.contains(std::pair(LogLine::Source::standardError, QStringLiteral("err"))));
     for (qsizetype i = 0; i < process.lines().size(); ++i)
         EXPECT_EQ(process.lines().at(i).id, i);
 }
@@ -114,7 +114,7 @@ TEST(ProcessManagerExit, TheRegistryHoldsTheGroupWhileItRuns)
     const qint32 pid = process.runner()->pid();
     const QList<RunningRecord> records = registry.load();
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records.at(0).appId, entry.id);
+    EXPECT_EQ(records.at(0).appID, entry.id);
     EXPECT_EQ(records.at(0).pid, pid);
     EXPECT_EQ(records.at(0).pgid, pid);
     EXPECT_EQ(records.at(0).command, entry.command);

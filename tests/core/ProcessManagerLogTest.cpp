@@ -8,7 +8,7 @@ namespace {
 
 // The ids a log holds after `appended` lines were added one at a time: every 2201st line cuts
 // it back to the newest 2000.
-QList<qint64> expectedIds(qint64 appended)
+QList<qint64> expectedIDs(qint64 appended)
 {
     QList<qint64> ids;
     for (qint64 id = 0; id < appended; ++id) {
@@ -35,7 +35,7 @@ TEST(ProcessManagerLog, TrimsTo2000LinesAfter2201)
     manager.start(appEntry(QStringLiteral("app"), QStringLiteral("seq 1 2199; exec sh -c 'echo ready; exec sleep 60'"), environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntil([&] { return process.nextLineID() == 2201; }, 15000));
-    EXPECT_EQ(ids(process), expectedIds(2201));
+    EXPECT_EQ(ids(process), expectedIDs(2201));
     EXPECT_EQ(process.lines().constFirst().id, 201);
     EXPECT_EQ(process.lines().constLast().id, 2200);
     EXPECT_EQ(process.lines().constLast().text, QStringLiteral("ready"));
@@ -59,11 +59,11 @@ TEST(ProcessManagerLog, AFloodKeepsTheSameLinesAsAppendingOneByOne)
     ASSERT_TRUE(waitUntilInactive(process));
     // Start line, 50000 output lines, end line.
     EXPECT_EQ(process.nextLineID(), 50002);
-    EXPECT_EQ(ids(process), expectedIds(50002));
+    EXPECT_EQ(ids(process), expectedIDs(50002));
     EXPECT_LE(largest, 2200);
     EXPECT_LT(batches, 50001); // observers hear of a batch once, not of every line
     for (const LogLine& line : process.lines()) {
-        if (line.source == LogLine::Source::Stdout) {
+        if (line.source == LogLine::Source::standardOutput) {
             EXPECT_EQ(line.text, QString::number(line.id));
         }
     }

@@ -54,7 +54,7 @@ TEST(ProcessManagerStop, StopKillsTheWholeGroupIncludingGrandchildren)
                            environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     const pid_t group = process.runner()->pid();
-    const pid_t grandchild = readPid(pidFile);
+    const pid_t grandchild = readPID(pidFile);
     ASSERT_TRUE(processIsLive(grandchild));
     manager.stop(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
@@ -102,7 +102,7 @@ TEST(ProcessManagerStop, RestartOfARunningAppStartsTheNewEntry)
     manager.start(appEntry(QStringLiteral("app"), first, environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilReady(process));
-    const pid_t oldPid = process.runner()->pid();
+    const pid_t oldPID = process.runner()->pid();
     manager.restart(appEntry(QStringLiteral("app"), second, environment.root()));
     EXPECT_EQ(process.status(), Status::stopping());
     ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("second")); }, 15000));
@@ -111,7 +111,7 @@ TEST(ProcessManagerStop, RestartOfARunningAppStartsTheNewEntry)
                            QStringLiteral("● Processo arrestato"),
                            QStringLiteral("▶ Avvio di «") + second + QStringLiteral("» in ") + environment.root()}));
     EXPECT_EQ(process.status(), Status::running());
-    EXPECT_NE(process.runner()->pid(), oldPid);
+    EXPECT_NE(process.runner()->pid(), oldPID);
     EXPECT_FALSE(process.restartEntry().has_value());
     manager.stop(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));

@@ -31,7 +31,7 @@ inline QStringList systemTexts(const AppProcess& process)
 {
     QStringList result;
     for (const LogLine& line : process.lines()) {
-        if (line.source == LogLine::Source::System)
+        if (line.source == LogLine::Source::system)
             result.append(line.text);
     }
     return result;

@@ -80,7 +80,7 @@ TEST(ProcessRunnerOutput, HandsOverOneBatchPerRead)
     for (int i = 1; i <= 1000; ++i)
         expected.append(QString::number(i));
     EXPECT_EQ(probe->out(), expected);
-    EXPECT_LE(probe->batches(LogLine::Source::Stdout), 10);
+    EXPECT_LE(probe->batches(LogLine::Source::standardOutput), 10);
 }
 
 TEST(ProcessRunnerOutput, AppEnvironmentDropsPortAndUnbuffersPython)

@@ -10,7 +10,7 @@ RunnerProbe::start(const QString& command, const QString& shell, const QString& 
         command, folder, ProcessRunner::appEnvironment(),
         [self](LogLine::Source source, QStringList lines) {
             std::lock_guard lock(self->m_mutex);
-            if (source == LogLine::Source::Stdout) {
+            if (source == LogLine::Source::standardOutput) {
                 self->m_out += lines;
                 ++self->m_outBatches;
             } else {
@@ -42,7 +42,7 @@ QStringList RunnerProbe::err() const
 int RunnerProbe::batches(LogLine::Source source) const
 {
     std::lock_guard lock(m_mutex);
-    return source == LogLine::Source::Stdout ? m_outBatches : m_errBatches;
+    return source == LogLine::Source::standardOutput ? m_outBatches : m_errBatches;
 }
 
 std::optional<ProcessRunner::Termination> RunnerProbe::termination() const

@@ -32,7 +32,7 @@ int main()
         QStringLiteral("echo ok"), QStringLiteral("/tmp"), ProcessRunner::appEnvironment(),
         [&](LogLine::Source source, QStringList batch) {
             std::lock_guard lock(mutex);
-            if (source == LogLine::Source::Stdout)
+            if (source == LogLine::Source::standardOutput)
                 lines += batch;
         },
         [&](ProcessRunner::Termination result) {
@@ -48,7 +48,7 @@ int main()
         kill(-(*runner)->pid(), SIGKILL);
         return 2;
     }
-    std::printf("%s %d %s\n", termination->kind == ProcessRunner::Termination::Kind::Exited ? "exited" : "signaled",
+    std::printf("%s %d %s\n", termination->kind == ProcessRunner::Termination::Kind::exited ? "exited" : "signaled",
                 termination->code, qPrintable(lines.join(QLatin1Char(' '))));
     // The callbacks may still run on the reader threads: leave without destroying what they use.
     std::fflush(stdout);

@@ -6,9 +6,9 @@
 
 namespace {
 
-RunningRecord record(const QString& appId, qint32 pid, qint64 startedAtMs = 1'700'000'000'123)
+RunningRecord record(const QString& appID, qint32 pid, qint64 startedAtMs = 1'700'000'000'123)
 {
-    return RunningRecord{appId, pid, pid, QStringLiteral("npm run dev"), QStringLiteral("/home/me/web"),
+    return RunningRecord{appID, pid, pid, QStringLiteral("npm run dev"), QStringLiteral("/home/me/web"),
                          QDateTime::fromMSecsSinceEpoch(startedAtMs, Qt::UTC)};
 }
 
@@ -18,7 +18,7 @@ TEST(RunningRegistry, DefaultsToTheDataFolder)
     EXPECT_EQ(RunningRegistry().filePath(), environment.home() + QStringLiteral("/.local/share/Brevant/running.json"));
 }
 
-TEST(RunningRegistry, WritesSortedPrettyJsonWithReferenceDates)
+TEST(RunningRegistry, WritesSortedPrettyJSONWithReferenceDates)
 {
     const TestEnvironment environment;
     const RunningRegistry registry;
@@ -28,7 +28,7 @@ TEST(RunningRegistry, WritesSortedPrettyJsonWithReferenceDates)
     EXPECT_EQ(readFile(registry.filePath()),
               QByteArray("[\n"
                          "  {\n"
-                         "    \"appId\" : \"web\",\n"
+                         "    \"appID\" : \"web\",\n"
                          "    \"command\" : \"npm run dev\",\n"
                          "    \"folder\" : \"/home/me/web\",\n"
                          "    \"pgid\" : 4242,\n"
@@ -55,7 +55,7 @@ TEST(RunningRegistry, RemoveWritesOnlyWhenSomethingWasDropped)
     const RunningRegistry registry;
     // A compact file: any rewrite would change its bytes.
     registry.save({record(QStringLiteral("a"), 10)});
-    const QByteArray compact = "[{\"appId\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
+    const QByteArray compact = "[{\"appID\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
                                "\"pgid\":10,\"pid\":10,\"startedAt\":721692800.123}]";
     writeFile(registry.filePath(), compact);
     registry.remove(QStringLiteral("other"));
@@ -72,7 +72,7 @@ TEST(RunningRegistry, RemoveRecordsDropsOnlyEqualRecordsAndAlwaysWrites)
     registry.removeRecords({record(QStringLiteral("a"), 10, 5), record(QStringLiteral("b"), 20)});
     EXPECT_EQ(registry.load(), QList<RunningRecord>{record(QStringLiteral("a"), 10)});
 
-    const QByteArray compact = "[{\"appId\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
+    const QByteArray compact = "[{\"appID\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
                                "\"pgid\":10,\"pid\":10,\"startedAt\":721692800.123}]";
     writeFile(registry.filePath(), compact);
     registry.removeRecords({});
@@ -85,9 +85,9 @@ TEST(RunningRegistry, DamagedFilesReadAsEmpty)
     const TestEnvironment environment;
     const RunningRegistry registry;
     EXPECT_TRUE(registry.load().isEmpty()); // missing
-    const QByteArray valid = "{\"appId\":\"a\",\"command\":\"c\",\"folder\":\"/f\",\"pgid\":10,\"pid\":10,\"startedAt\":1.5}";
+    const QByteArray valid = "{\"appID\":\"a\",\"command\":\"c\",\"folder\":\"/f\",\"pgid\":10,\"pid\":10,\"startedAt\":1.5}";
     for (const QByteArray& contents : {QByteArray("not json"), QByteArray("{}"), QByteArray("[1]"),
-                                       "[" + valid + ",{\"appId\":\"b\"}]",
+                                       "[" + valid + ",{\"appID\":\"b\"}]",
                                        QByteArray(valid).replace("\"pgid\":10", "\"pgid\":10.5").prepend('[').append(']'),
                                        QByteArray(valid).replace("\"pid\":10", "\"pid\":4294967296").prepend('[').append(']'),
                                        QByteArray(valid).replace("\"startedAt\":1.5", "\"startedAt\":\"now\"").prepend('[').append(']')}) {

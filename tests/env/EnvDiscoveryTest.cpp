@@ -33,7 +33,7 @@ TEST(EnvDiscovery, FindsTheEnvFilesOfTheFolder)
                              ".env.dist", ".env.test.example", ".envrc", "env", "x.env"})
         p.write(QString::fromUtf8(name), "A=1\n");
     QDir().mkpath(p.path(QStringLiteral(".env.d")));
-    EXPECT_EQ(envFileURLs(p.app),
+    EXPECT_EQ(envFilePaths(p.app),
               (QStringList{p.path(QStringLiteral(".env")), p.path(QStringLiteral(".env.local"))}));
 }
 
@@ -61,7 +61,7 @@ TEST(EnvDiscovery, KeepsTheConfiguredFilesInTheirOrder)
     QDir().mkpath(p.path(QStringLiteral("folder.env")));
     p.app.envFiles = QStringList{"config/.env.local", "missing.env", "folder.env", ".env"};
 
-    EXPECT_EQ(envFileURLs(p.app), (QStringList{p.path(QStringLiteral("config/.env.local")),
+    EXPECT_EQ(envFilePaths(p.app), (QStringList{p.path(QStringLiteral("config/.env.local")),
                                                p.path(QStringLiteral(".env"))}));
     const QList<EditableEnvFile> expected{
         {QStringLiteral("config/.env.local"), p.path(QStringLiteral("config/.env.local")), true},
@@ -84,7 +84,7 @@ TEST(EnvDiscovery, TheFirstFileDefiningAKeyWins)
     EXPECT_EQ(mergedEnvValues(p.app), values);
 }
 
-TEST(EnvDiscovery, SkipsFilesThatAreNotUtf8OrCannotBeRead)
+TEST(EnvDiscovery, SkipsFilesThatAreNotUTF8OrCannotBeRead)
 {
     Project p;
     p.write(QStringLiteral(".env"), "PORT=\xFF\n");
@@ -97,7 +97,7 @@ TEST(EnvDiscovery, OffersANewDotEnvWhenThereIsNone)
     Project p;
     const QList<EditableEnvFile> expected{{QStringLiteral(".env"), p.path(QStringLiteral(".env")), false}};
     EXPECT_EQ(editableEnvFiles(p.app), expected);
-    EXPECT_TRUE(envFileURLs(p.app).isEmpty());
+    EXPECT_TRUE(envFilePaths(p.app).isEmpty());
     EXPECT_TRUE(mergedEnvValues(p.app).isEmpty());
 
     p.app.folder = p.environment.root() + QStringLiteral("/no-such-folder");
@@ -105,7 +105,7 @@ TEST(EnvDiscovery, OffersANewDotEnvWhenThereIsNone)
     EXPECT_TRUE(mergedEnvValues(p.app).isEmpty());
 }
 
-TEST(EnvDiscovery, ResolvesTheAppUrlFromItsFiles)
+TEST(EnvDiscovery, ResolvesTheAppURLFromItsFiles)
 {
     Project p;
     EXPECT_EQ(appURLResolution(p.app), std::nullopt);

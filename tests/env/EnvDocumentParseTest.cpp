@@ -238,7 +238,7 @@ TEST(EnvDocumentParse, ValuesKeepTheFirstDefinition)
     EXPECT_EQ(document.physicalLineNumber(2), 4);
 }
 
-TEST(EnvDocumentParse, RefusesBytesThatAreNotStrictUtf8)
+TEST(EnvDocumentParse, RefusesBytesThatAreNotStrictUTF8)
 {
     const QByteArray cases[] = {
         QByteArray("A=\xC0\x80\n"),             // overlong NUL

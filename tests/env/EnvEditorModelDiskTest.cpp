@@ -17,7 +17,7 @@ TEST(EnvEditorModel, OpensTheFileAsItIsOnDisk)
     EXPECT_EQ(model->loadError(), std::nullopt);
     EXPECT_FALSE(model->changedOnDisk());
     EXPECT_TRUE(model->isWatching());
-    EXPECT_EQ(model->store().fileURL(), f.path());
+    EXPECT_EQ(model->store().filePath(), f.path());
     EXPECT_EQ(model->store().backupDirectory(), f.backupRoot + QStringLiteral("/a1"));
 }
 
@@ -38,7 +38,7 @@ TEST(EnvEditorModel, AMissingFileIsCreatedByTheFirstSave)
     EXPECT_TRUE(model->store().backups().isEmpty());
 }
 
-TEST(EnvEditorModel, BytesThatAreNotUtf8BecomeALoadErrorThatAGoodReadClears)
+TEST(EnvEditorModel, BytesThatAreNotUTF8BecomeALoadErrorThatAGoodReadClears)
 {
     EditorFixture f;
     const QByteArray good("A=1\n");

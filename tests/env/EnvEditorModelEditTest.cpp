@@ -160,7 +160,7 @@ TEST(EnvEditorModel, AddingAValueWithALineBreakIsRefusedBeforeAnythingIsQueued)
     EXPECT_TRUE(model->additions().isEmpty());
 }
 
-TEST(EnvEditorModel, PendingAdditionsCanBeChangedAndRemovedById)
+TEST(EnvEditorModel, PendingAdditionsCanBeChangedAndRemovedByID)
 {
     EditorFixture f;
     EnvEditorModel* model = f.open("A=1\n");

@@ -45,7 +45,7 @@ TEST(EnvStore, LoadParsesTheBytesAndHashesThem)
     EXPECT_EQ(loaded->document.renderData(), bytes);
 }
 
-TEST(EnvStore, LoadRefusesBytesThatAreNotUtf8)
+TEST(EnvStore, LoadRefusesBytesThatAreNotUTF8)
 {
     StoreFixture f;
     writeFile(f.file, QByteArray("A=\xFF\n"));

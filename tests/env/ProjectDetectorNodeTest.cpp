@@ -11,7 +11,7 @@ using enum DetectionReliability;
 struct NodeCase
 {
     const char* title;
-    QByteArray packageJson;
+    QByteArray packageJSON;
     std::vector<const char*> lockFiles;
     const char* name;
     std::vector<DetectedCommand> commands;
@@ -31,7 +31,7 @@ TEST_P(NodeRule, ProposesScriptsNameAndFramework)
 {
     TestEnvironment env;
     const NodeCase& expected = GetParam();
-    const QString folder = makeProject(env.root(), "web", {{"package.json", expected.packageJson}});
+    const QString folder = makeProject(env.root(), "web", {{"package.json", expected.packageJSON}});
     for (const char* lockFile : expected.lockFiles)
         writeFile(folder + u'/' + QString::fromUtf8(lockFile), "lock\n");
 

@@ -42,7 +42,7 @@ TEST(URLResolution, ReplacesPlaceholders)
     }
 }
 
-TEST(URLResolution, GivesAUrlOnlyForCompleteTextWithAScheme)
+TEST(URLResolution, GivesAURLOnlyForCompleteTextWithAScheme)
 {
     const auto urlOf = [](const char* text, QStringList missing = {}) {
         return URLResolution{QString(), QString::fromUtf8(text), missing}.url();

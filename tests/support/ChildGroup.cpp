@@ -89,7 +89,7 @@ bool processIsLive(pid_t pid)
     return pid > 0 && readStat(QString::number(pid), state, group) && state != 'Z' && state != 'X';
 }
 
-pid_t readPid(const QString& path)
+pid_t readPID(const QString& path)
 {
     pid_t pid = 0;
     EXPECT_TRUE(waitUntil([&] {

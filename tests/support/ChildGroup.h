@@ -37,4 +37,4 @@ private:
 // Whether the process exists and has not ended.
 [[nodiscard]] bool processIsLive(pid_t pid);
 // The pid a test script wrote into a file, once it is there (0 and a test failure after 10 s).
-[[nodiscard]] pid_t readPid(const QString& path);
+[[nodiscard]] pid_t readPID(const QString& path);

@@ -1,7 +1,7 @@
 #include "agents/tools/ActionSteps.h"
 
 #include "agents/MCPService.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
@@ -44,7 +44,7 @@ QCoro::Task<ActionSteps::Step> ActionSteps::askUser(QPointer<MCPService> service
                                                     QStringList details, QString allowTitle)
 {
     // A service made without a gate has nobody to ask.
-    auto answer = MCPConfirmationGate::Answer::Unavailable;
+    auto answer = MCPConfirmationGate::Answer::unavailable;
     if (MCPConfirmationGate* gate = service->confirmations()) {
         QCoro::Task<MCPConfirmationGate::Answer> asking =
             gate->ask(MCPConfirmation{context.clientName, action, details, allowTitle});
@@ -103,7 +103,7 @@ ActionSteps::approveStart(QPointer<MCPService> service, MCPCallContext context, 
                           AppEntry app, PortCheck portCheck)
 {
     for (;;) {
-        if (portCheck == PortCheck::BeforeAsking) {
+        if (portCheck == PortCheck::beforeAsking) {
             QCoro::Task<Step> checking = portRefusal(service, app);
             if (Step refused = co_await std::move(checking))
                 co_return std::unexpected(std::move(*refused));
@@ -111,7 +111,7 @@ ActionSteps::approveStart(QPointer<MCPService> service, MCPCallContext context, 
         QCoro::Task<Step> approving = confirmStart(service, context, app);
         if (Step denied = co_await std::move(approving))
             co_return std::unexpected(std::move(*denied));
-        if (portCheck == PortCheck::WhenInactive &&
+        if (portCheck == PortCheck::whenInactive &&
             !service->processManager()->process(app.id)->isActive()) {
             QCoro::Task<Step> checking = portRefusal(service, app);
             if (Step refused = co_await std::move(checking))
@@ -162,10 +162,10 @@ MCPToolOutput ActionSteps::report(MCPService& service, const AppEntry& app, cons
     for (const LogLine& line : record->lines()) {
         if (lines.size() == reportLines)
             break;
-        if (line.source != LogLine::Source::System)
+        if (line.source != LogLine::Source::system)
             lines.append(MCPText::maskText(line.text, sensitive));
     }
-    const bool running = status.kind == AppProcess::Status::Kind::Running;
+    const bool running = status.kind == AppProcess::Status::Kind::running;
     QString summary = running
                           ? app.name + QLatin1Char(' ') + verb + QStringLiteral(" and is running.")
                           : app.name + QStringLiteral(" is ") + statusText + QLatin1Char('.');

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/MCPTool.h"
+#include "agents/tools/MCPTool.h"
 #include "core/AppEntry.h"
 
 #include <QPointer>
@@ -63,9 +63,9 @@ public:
     enum class PortCheck
     {
         // Before the question (start_app).
-        BeforeAsking,
+        beforeAsking,
         // After the question, and only when the app is not active then (restart_app).
-        WhenInactive,
+        whenInactive,
     };
 
     // The checks and the question before a start, repeated should the app's command or folder

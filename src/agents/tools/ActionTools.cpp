@@ -44,30 +44,30 @@ QList<MCPTool> ActionTools::controlTools(MCPService* service)
          QStringLiteral("Start an app with its configured command. Waits a few seconds and "
                         "returns its status and first lines of output. Fails if its local port "
                         "is already taken."),
-         MCPToolGroup::Control, MCPTool::schemaOf({app, waitSeconds()}, appRequired),
+         MCPToolGroup::control, MCPTool::schemaOf({app, waitSeconds()}, appRequired),
          [guard](MCPArguments arguments, MCPCallContext context) {
              return startApp(guard, arguments, context);
          }},
         {QStringLiteral("stop_app"),
          QStringLiteral("Stop a running app and every process it started (SIGTERM, then SIGKILL "
                         "after 5 seconds)."),
-         MCPToolGroup::Control, MCPTool::schemaOf({app}, appRequired),
+         MCPToolGroup::control, MCPTool::schemaOf({app}, appRequired),
          [guard](MCPArguments arguments, MCPCallContext) { return stopApp(guard, arguments); }},
         {QStringLiteral("restart_app"),
          QStringLiteral("Restart an app (stop, then start again), or start it if it is not "
                         "running. Returns status and first lines of output."),
-         MCPToolGroup::Control, MCPTool::schemaOf({app, waitSeconds()}, appRequired),
+         MCPToolGroup::control, MCPTool::schemaOf({app, waitSeconds()}, appRequired),
          [guard](MCPArguments arguments, MCPCallContext context) {
              return restartApp(guard, arguments, context);
          }},
         {QStringLiteral("stop_all"),
          QStringLiteral("Stop every app started from Orvane Deploy. Asks the user for "
                         "confirmation."),
-         MCPToolGroup::Control, MCPTool::schemaOf({}, {}),
+         MCPToolGroup::control, MCPTool::schemaOf({}, {}),
          [guard](MCPArguments, MCPCallContext context) { return stopAll(guard, context); }},
         {QStringLiteral("open_app"),
          QStringLiteral("Open the app's URL in the browser chosen for it in Orvane Deploy."),
-         MCPToolGroup::Control, MCPTool::schemaOf({app}, appRequired),
+         MCPToolGroup::control, MCPTool::schemaOf({app}, appRequired),
          [guard](MCPArguments arguments, MCPCallContext) { return openApp(guard, arguments); }},
     };
 }
@@ -80,7 +80,7 @@ QList<MCPTool> ActionTools::editTools(MCPService* service)
         {QStringLiteral("add_app"),
          QStringLiteral("Register a new app. The user is asked to confirm in Orvane Deploy. Use "
                         "detect_project first to find a start command."),
-         MCPToolGroup::EditApps,
+         MCPToolGroup::editApps,
          MCPTool::schemaOf(
              {string(QStringLiteral("name"), QStringLiteral("Display name.")),
               string(QStringLiteral("folder"),
@@ -103,7 +103,7 @@ QList<MCPTool> ActionTools::editTools(MCPService* service)
          QStringLiteral("Change an app's name, folder, command, URL, .env files or notes. Only "
                         "the given fields change. Changing the folder or the command asks the "
                         "user for confirmation."),
-         MCPToolGroup::EditApps,
+         MCPToolGroup::editApps,
          MCPTool::schemaOf(
              {app, string(QStringLiteral("name"), QStringLiteral("New display name.")),
               string(QStringLiteral("folder"), QStringLiteral("New absolute folder path.")),
@@ -120,7 +120,7 @@ QList<MCPTool> ActionTools::editTools(MCPService* service)
         {QStringLiteral("remove_app"),
          QStringLiteral("Remove an app from Orvane Deploy (stopping it first). The project folder "
                         "is not touched. Asks the user for confirmation."),
-         MCPToolGroup::EditApps, MCPTool::schemaOf({app}, {QStringLiteral("app")}),
+         MCPToolGroup::editApps, MCPTool::schemaOf({app}, {QStringLiteral("app")}),
          [guard](MCPArguments arguments, MCPCallContext context) {
              return removeApp(guard, arguments, context);
          }},
@@ -128,7 +128,7 @@ QList<MCPTool> ActionTools::editTools(MCPService* service)
          QStringLiteral("Set a variable in an app's .env file, adding it at the end if missing. "
                         "Every other line is kept as it is; a backup is saved first. Fails if the "
                         "file changed in the meantime."),
-         MCPToolGroup::EditEnv,
+         MCPToolGroup::editEnv,
          MCPTool::schemaOf(
              {app, envKey(),
               string(QStringLiteral("value"), QStringLiteral("New value, on one line.")),
@@ -138,7 +138,7 @@ QList<MCPTool> ActionTools::editTools(MCPService* service)
         {QStringLiteral("delete_env_var"),
          QStringLiteral("Delete a variable (every definition of it) from an app's .env file. Asks "
                         "the user for confirmation; a backup is saved first."),
-         MCPToolGroup::EditEnv,
+         MCPToolGroup::editEnv,
          MCPTool::schemaOf({app, envKey(), envFile()},
                            {QStringLiteral("app"), QStringLiteral("key")}),
          [guard](MCPArguments arguments, MCPCallContext context) {

@@ -61,7 +61,7 @@ QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
         co_return failure(forgotten.error());
     co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ") +
                                 stored->id + QLatin1Char('.'),
-                            service->appInfo(*stored).toJson()};
+                            service->appInfo(*stored).toJSON()};
 }
 
 QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service,
@@ -97,7 +97,7 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
         if (!stored)
             co_return failure(stored.error().description());
         co_return MCPToolOutput{QStringLiteral("Updated ") + stored->name + QLatin1Char('.'),
-                                service->appInfo(*stored).toJson()};
+                                service->appInfo(*stored).toJSON()};
     }
 
     QStringList details;
@@ -122,7 +122,7 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
     if (service->processManager()->process(stored->id)->isActive())
         summary += QStringLiteral(" It is running with the old configuration: restart it to apply "
                                   "the change.");
-    co_return MCPToolOutput{summary, service->appInfo(*stored).toJson()};
+    co_return MCPToolOutput{summary, service->appInfo(*stored).toJSON()};
 }
 
 QCoro::Task<MCPTool::Result> ActionTools::removeApp(QPointer<MCPService> service,

@@ -43,7 +43,7 @@ QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
 
     QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
         ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
-                                  ActionSteps::PortCheck::BeforeAsking);
+                                  ActionSteps::PortCheck::beforeAsking);
     const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
     if (!approved)
         co_return approved.error();
@@ -89,7 +89,7 @@ QCoro::Task<MCPTool::Result> ActionTools::restartApp(QPointer<MCPService> servic
     // A restart is asked about as a start is, also for an app that is running.
     QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
         ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
-                                  ActionSteps::PortCheck::WhenInactive);
+                                  ActionSteps::PortCheck::whenInactive);
     const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
     if (!approved)
         co_return approved.error();

@@ -3,7 +3,7 @@
 // editor registry is told at once, so the user's open session sees the agent's change.
 
 #include "agents/MCPService.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "agents/tools/ActionSteps.h"
 #include "agents/tools/ActionTools.h"
 #include "core/ProcessManager.h"
@@ -38,8 +38,8 @@ struct Target
 
 enum class WithValue
 {
-    No,
-    Yes
+    no,
+    yes
 };
 
 std::expected<Target, QString> readTarget(const MCPService& service, const MCPArguments& arguments,
@@ -52,7 +52,7 @@ std::expected<Target, QString> readTarget(const MCPService& service, const MCPAr
     if (!key)
         return std::unexpected(MCPToolError::missingArgument(QStringLiteral("key")).description());
     QString value;
-    if (withValue == WithValue::Yes) {
+    if (withValue == WithValue::yes) {
         // An empty value is a value; only a missing or non-text one is refused.
         const QJsonValue given = arguments.values().value(QStringLiteral("value"));
         if (!given.isString())
@@ -82,7 +82,7 @@ void noteWrite(const MCPService& service, const Target& target)
 QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service,
                                                     MCPArguments arguments)
 {
-    const auto target = readTarget(*service, arguments, WithValue::Yes);
+    const auto target = readTarget(*service, arguments, WithValue::yes);
     if (!target)
         co_return failure(target.error());
     const QString& value = target->value;
@@ -123,7 +123,7 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
                                                        MCPArguments arguments,
                                                        MCPCallContext context)
 {
-    const auto target = readTarget(*service, arguments, WithValue::No);
+    const auto target = readTarget(*service, arguments, WithValue::no);
     if (!target)
         co_return failure(target.error());
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/MCPTool.h"
+#include "agents/tools/MCPTool.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // is valid when it starts; it is checked again after every wait.
 
 #include "agents/MCPService.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "agents/tools/ReadTools.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
@@ -20,11 +20,11 @@ const QString middleDot = QStringLiteral(" \u00b7 ");
 QString logPrefix(LogLine::Source source)
 {
     switch (source) {
-    case LogLine::Source::Stdout:
+    case LogLine::Source::standardOutput:
         return {};
-    case LogLine::Source::Stderr:
+    case LogLine::Source::standardError:
         return QStringLiteral("[stderr] ");
-    case LogLine::Source::System:
+    case LogLine::Source::system:
         return QStringLiteral("[orvane] ");
     }
     return {};
@@ -39,7 +39,7 @@ QCoro::Task<MCPTool::Result> ReadTools::listApps(QPointer<MCPService> service)
     QStringList lines;
     for (const AppEntry& app : apps) {
         const MCPAppInfo info = service->appInfo(app);
-        records.append(info.toJson());
+        records.append(info.toJSON());
         lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id +
                      QStringLiteral("]: ") + info.status + middleDot + app.command);
     }
@@ -68,7 +68,7 @@ QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCP
     if (info.port && info.portInUseBy)
         summary += QStringLiteral(" Port ") + QString::number(*info.port) +
                    QStringLiteral(" is in use by ") + *info.portInUseBy + QLatin1Char('.');
-    co_return MCPToolOutput{summary, info.toJson()};
+    co_return MCPToolOutput{summary, info.toJSON()};
 }
 
 QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service,

@@ -1,8 +1,8 @@
 // detect_project, list_env_files and read_env.
 
-#include "agents/MCPEnvVariable.h"
+#include "agents/tools/MCPEnvVariable.h"
 #include "agents/MCPService.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "agents/tools/ReadTools.h"
 #include "core/Paths.h"
 #include "env/EnvDiscovery.h"
@@ -117,7 +117,7 @@ QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
             variable.value = MCPText::mask;
             variable.masked = true;
         }
-        records.append(variable.toJson());
+        records.append(variable.toJSON());
         QString line = variable.key + QLatin1Char('=') + variable.value;
         if (variable.ignoredDuplicateOfLine)
             line += QStringLiteral(" (ignored, duplicate of line ") +

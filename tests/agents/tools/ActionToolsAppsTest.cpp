@@ -195,7 +195,7 @@ TEST_F(ActionToolsAppsTest, AnUnansweredRemovalExpiresAndTheAppStays)
                                   {}, true));
     EXPECT_EQ(confirmer->dismissed().size(), 1);
     EXPECT_EQ(store.apps(), QList<AppEntry>{web});
-    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::Denied);
+    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
 }
 
 TEST_F(ActionToolsAppsTest, WithoutAnyoneToAskEveryQuestionIsDeclined)
@@ -205,6 +205,6 @@ TEST_F(ActionToolsAppsTest, WithoutAnyoneToAskEveryQuestionIsDeclined)
     makeService();
     const QJsonObject result = call(QStringLiteral("remove_app"), arguments(QStringLiteral("web")));
     EXPECT_TRUE(isError(result));
-    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::Denied);
+    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
     EXPECT_EQ(store.apps().size(), 1);
 }

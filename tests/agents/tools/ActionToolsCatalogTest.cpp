@@ -11,7 +11,7 @@ QJsonObject property(const QString& type, const QString& description)
 const QJsonObject appProperty =
     property(QStringLiteral("string"), QStringLiteral("App id or exact name (case-insensitive)."));
 
-QJsonArray listedTools(McpTestClient& client, int id)
+QJsonArray listedTools(MCPTestClient& client, int id)
 {
     const auto response = client.request(id, QStringLiteral("tools/list"), QJsonObject());
     EXPECT_TRUE(response);
@@ -52,7 +52,7 @@ TEST_F(ActionToolsCatalogTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOn
     ASSERT_TRUE(settings.setAllowEditApps(false));
     ASSERT_TRUE(settings.setAllowEditEnv(false));
     makeActionService();
-    McpTestClient& client = connect();
+    MCPTestClient& client = connect();
     const QStringList readTools{QStringLiteral("list_apps"),      QStringLiteral("get_app"),
                                 QStringLiteral("get_logs"),       QStringLiteral("detect_project"),
                                 QStringLiteral("list_env_files"), QStringLiteral("read_env")};
@@ -81,7 +81,7 @@ TEST_F(ActionToolsCatalogTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOn
 TEST_F(ActionToolsCatalogTest, DescriptionsAndSchemasAreTheAgreedOnes)
 {
     makeActionService();
-    McpTestClient& client = connect();
+    MCPTestClient& client = connect();
     const QJsonArray tools = listedTools(client, nextRequestID++);
     const QJsonObject waitSeconds =
         property(QStringLiteral("number"), QStringLiteral("Seconds to wait for the app to settle "

@@ -23,8 +23,8 @@ protected:
     }
 
     AppEntry web;
-    McpTestClient* first = nullptr;
-    McpTestClient* second = nullptr;
+    MCPTestClient* first = nullptr;
+    MCPTestClient* second = nullptr;
 };
 
 TEST_F(ActionToolsConcurrencyTest, ASetWhileADeleteWaitsMakesTheDeleteFailWithTheConflict)

@@ -1,5 +1,5 @@
 #include "ActionToolsFixture.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 #include "env/EnvStore.h"
 
 #include <QDir>
@@ -166,7 +166,7 @@ TEST_F(ActionToolsEnvTest, AChangeMadeWhileTheUserDecidesIsNeverOverwritten)
     writeFile(env, "PORT=1\nHOST=x\n");
     makeActionService();
     confirmer->setMode(TestConfirmer::Mode::Hold);
-    McpTestClient& client = connect();
+    MCPTestClient& client = connect();
     const int id = send(client, QStringLiteral("delete_env_var"),
                         {{QStringLiteral("app"), QStringLiteral("web")},
                          {QStringLiteral("key"), QStringLiteral("PORT")}});

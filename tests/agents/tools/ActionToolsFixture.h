@@ -69,7 +69,7 @@ protected:
     }
 
     // Sends a tools/call without waiting; the id to wait for.
-    int send(McpTestClient& client, const QString& tool, const QJsonObject& arguments)
+    int send(MCPTestClient& client, const QString& tool, const QJsonObject& arguments)
     {
         const int id = nextRequestID++;
         client.send(QJsonObject{
@@ -82,7 +82,7 @@ protected:
     }
 
     // The result of a call sent earlier, waiting for it up to `timeoutMs`.
-    static QJsonObject resultOf(McpTestClient& client, int id, int timeoutMs = 30000)
+    static QJsonObject resultOf(MCPTestClient& client, int id, int timeoutMs = 30000)
     {
         std::optional<QJsonObject> response;
         waitUntil(
@@ -102,7 +102,7 @@ protected:
     // A call on the first session that may take longer than a plain request waits.
     QJsonObject slowCall(const QString& tool, const QJsonObject& arguments)
     {
-        McpTestClient& client = clients.empty() ? connect() : *clients.front();
+        MCPTestClient& client = clients.empty() ? connect() : *clients.front();
         return resultOf(client, send(client, tool, arguments));
     }
 

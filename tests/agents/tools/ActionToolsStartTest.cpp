@@ -1,6 +1,6 @@
 #include "../../core/PortGuardTestSupport.h"
 #include "ActionToolsFixture.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 
 class ActionToolsStartTest : public ActionToolsFixture
 {
@@ -65,7 +65,7 @@ TEST_F(ActionToolsStartTest, ARefusedStartStartsNothingAndIsRecordedAsDenied)
     EXPECT_JSON_EQ(result, expectedResult(QStringLiteral("The user declined to avviare «web» in "
                                                          "Orvane Deploy."),
                                           {}, true));
-    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::Denied);
+    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
     EXPECT_TRUE(record(QStringLiteral("web")).lines().isEmpty());
     EXPECT_FALSE(settings.isTrusted(web));
 }
@@ -159,5 +159,5 @@ TEST_F(ActionToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
     EXPECT_JSON_EQ(slowCall(QStringLiteral("restart_app"), arguments(QStringLiteral("web"))),
                    expectedResult(refusal, {}, true));
     EXPECT_TRUE(record(QStringLiteral("web")).lines().isEmpty());
-    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::Failed);
+    EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::failed);
 }

@@ -75,7 +75,7 @@ TEST_F(ReadToolsAppsTest, StatusTextsFollowTheProcessRecord)
               QStringLiteral("1 apps:\n- Job [job]: failed (exit code 3) \u00b7 exit 3"));
 }
 
-TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIdsAndIgnoresCaseOfNames)
+TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIDsAndIgnoresCaseOfNames)
 {
     struct Case
     {
@@ -229,7 +229,7 @@ TEST_F(ReadToolsAppsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNo
     });
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")),
                  QStringLiteral("serve"), QStringLiteral("http://localhost:4000"))});
-    McpTestClient& session = connect();
+    MCPTestClient& session = connect();
     session.send(
         {{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
          {QStringLiteral("id"), 99},

@@ -1,5 +1,5 @@
 #include "../MCPServiceFixture.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 
 #include <QFile>
 

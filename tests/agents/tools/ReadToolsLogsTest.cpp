@@ -1,5 +1,5 @@
 #include "../MCPServiceFixture.h"
-#include "agents/MCPText.h"
+#include "agents/tools/MCPText.h"
 
 #include <functional>
 
@@ -11,13 +11,13 @@ QStringList shownLines(const AppProcess& process)
     QStringList lines;
     for (const LogLine& line : process.lines()) {
         switch (line.source) {
-        case LogLine::Source::Stdout:
+        case LogLine::Source::standardOutput:
             lines.append(line.text);
             break;
-        case LogLine::Source::Stderr:
+        case LogLine::Source::standardError:
             lines.append(QStringLiteral("[stderr] ") + line.text);
             break;
-        case LogLine::Source::System:
+        case LogLine::Source::system:
             lines.append(QStringLiteral("[orvane] ") + line.text);
             break;
         }
@@ -59,7 +59,7 @@ protected:
             [&] {
                 const QList<LogLine>& lines = record->lines();
                 return !record->isActive() && lines.size() > 1 &&
-                       lines.last().source == LogLine::Source::System;
+                       lines.last().source == LogLine::Source::system;
             },
             15000));
         return record;

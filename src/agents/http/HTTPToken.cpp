@@ -1,0 +1,139 @@
+#include "agents/http/HTTPToken.h"
+
+#include "agents/http/RuntimeSecretFile.h"
+#include "core/Paths.h"
+
+#include <QCoro/QCoroSignal>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <array>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Runs a keychain job to its end; true when it succeeded. A job only starts from the event loop,
+// so its finished signal cannot come before the wait below is in place.
+QCoro::Task<bool> run(QKeychain::Job& job)
+{
+    job.setAutoDelete(false);
+    job.setKey(QString::fromLatin1(HTTPToken::keychainKey));
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_return job.error() == QKeychain::NoError;
+}
+
+std::optional<QString> decodeToken(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString token = decoder.decode(bytes);
+    if (decoder.hasError() || token.isEmpty())
+        return std::nullopt;
+    return token;
+}
+
+QString service()
+{
+    return QString::fromLatin1(HTTPToken::keychainService);
+}
+
+} // namespace
+
+HTTPToken::HTTPToken(std::function<QString()> runtimeFolder, QObject* parent)
+    : QObject(parent)
+    , m_runtimeFolder(runtimeFolder ? std::move(runtimeFolder) : &Paths::runtimeFolder)
+{}
+
+QString HTTPToken::runtimeFilePath() const
+{
+    const QString folder = m_runtimeFolder();
+    return folder.isEmpty() ? QString()
+                            : folder + QLatin1Char('/') + QLatin1String(runtimeFileName);
+}
+
+QString HTTPToken::generate()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), sizeof words);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QCoro::Task<std::optional<QString>> HTTPToken::storedToken()
+{
+    QKeychain::ReadPasswordJob read(service());
+    if (co_await run(read)) {
+        if (auto token = decodeToken(read.binaryData())) {
+            setStorage(Storage::secretService);
+            co_return token;
+        }
+    }
+    const QString file = runtimeFilePath();
+    if (!file.isEmpty()) {
+        if (auto bytes = RuntimeSecretFile::read(file)) {
+            if (auto token = decodeToken(*bytes)) {
+                setStorage(Storage::runtimeFile);
+                co_return token;
+            }
+        }
+    }
+    if (m_memory) {
+        setStorage(Storage::memory);
+        co_return std::optional<QString>(m_memory);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> HTTPToken::newToken()
+{
+    const QString token = generate();
+    m_memory = token;
+    m_active = token;
+
+    QKeychain::DeletePasswordJob remove(service());
+    co_await run(remove);
+    QKeychain::WritePasswordJob write(service());
+    write.setBinaryData(token.toUtf8());
+    const QString file = runtimeFilePath();
+    if (co_await run(write)) {
+        // No second copy of the secret outside the Secret Service.
+        if (!file.isEmpty())
+            RuntimeSecretFile::remove(file);
+        setStorage(Storage::secretService);
+    } else if (!file.isEmpty() && RuntimeSecretFile::write(file, token.toUtf8())) {
+        setStorage(Storage::runtimeFile);
+    } else {
+        setStorage(Storage::memory);
+    }
+    co_return QString(token);
+}
+
+QCoro::Task<QString> HTTPToken::currentToken()
+{
+    if (std::optional<QString> stored = co_await storedToken())
+        co_return QString(*stored);
+    co_return co_await newToken();
+}
+
+QCoro::Task<QString> HTTPToken::activeToken()
+{
+    if (m_active)
+        co_return QString(*m_active);
+    const QString token = co_await currentToken();
+    // A newToken() that finished meanwhile wins over what was read before it.
+    if (!m_active)
+        m_active = token;
+    co_return QString(*m_active);
+}
+
+QString HTTPToken::currentTokenBlocking()
+{
+    return QCoro::waitFor(currentToken());
+}
+
+void HTTPToken::setStorage(Storage storage)
+{
+    if (m_storage == storage)
+        return;
+    m_storage = storage;
+    Q_EMIT storageChanged(storage);
+}
