@@ -107,7 +107,8 @@ double millisecondsOf(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 bool runSs(quint16 port)
@@ -144,7 +145,8 @@ int main()
     bool found = true;
     bool ssWorks = true;
     for (int run = 0; run < runs; ++run) {
-        ours.push_back(millisecondsOf([&] { found = found && ProcessTable::listeners(port).size() == 1; }));
+        ours.push_back(
+            millisecondsOf([&] { found = found && ProcessTable::listeners(port).size() == 1; }));
         theirs.push_back(millisecondsOf([&] { ssWorks = ssWorks && runSs(port); }));
     }
     if (!found) {

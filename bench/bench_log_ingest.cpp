@@ -25,7 +25,9 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -43,7 +45,8 @@ Figures measure(Run run)
     const auto wallBefore = std::chrono::steady_clock::now();
     const long lines = run();
     Figures figures;
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    figures.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     figures.cpuSeconds = cpuSeconds() - cpuBefore;
     figures.lines = lines;
     return figures;
@@ -55,7 +58,8 @@ long throughRunner()
     std::mutex mutex;
     std::condition_variable changed;
     bool exited = false;
-    const QString command = QStringLiteral("exec '%1' %2").arg(QString::fromLocal8Bit(writer)).arg(lineCount);
+    const QString command =
+        QStringLiteral("exec '%1' %2").arg(QString::fromLocal8Bit(writer)).arg(lineCount);
     auto runner = ProcessRunner::start(
         command, QStringLiteral("/tmp"), ProcessRunner::appEnvironment(),
         [&](LogLine::Source, QStringList batch) {
@@ -98,8 +102,8 @@ long throughPlainReader()
             const ssize_t got = read(ends[0], chunk.data(), chunk.size());
             if (got <= 0)
                 break;
-            for (const char* p = chunk.data(); (p = static_cast<const char*>(std::memchr(p, '\n', chunk.data() + got - p)));
-                 ++p)
+            for (const char* p = chunk.data();
+                 (p = static_cast<const char*>(std::memchr(p, '\n', chunk.data() + got - p))); ++p)
                 ++lines;
         }
         waitpid(pid, nullptr, 0);
@@ -111,7 +115,8 @@ long throughPlainReader()
 void print(const char* name, const Figures& figures)
 {
     std::printf("%s_lines: %ld lines\n", name, figures.lines);
-    std::printf("%s_lines_per_second: %.0f lines/s\n", name, static_cast<double>(figures.lines) / figures.wallSeconds);
+    std::printf("%s_lines_per_second: %.0f lines/s\n", name,
+                static_cast<double>(figures.lines) / figures.wallSeconds);
     std::printf("%s_cpu_seconds_per_million_lines: %.4f s\n", name,
                 figures.cpuSeconds / (static_cast<double>(figures.lines) / 1e6));
 }
@@ -127,7 +132,8 @@ int main()
     const Figures runner = measure(throughRunner);
     print("runner", runner);
     print("floor", floor);
-    std::printf("ratio_to_floor: %.2f x\n", (runner.cpuSeconds / static_cast<double>(runner.lines))
-                                                 / (floor.cpuSeconds / static_cast<double>(floor.lines)));
+    std::printf("ratio_to_floor: %.2f x\n",
+                (runner.cpuSeconds / static_cast<double>(runner.lines))
+                    / (floor.cpuSeconds / static_cast<double>(floor.lines)));
     return runner.lines == lineCount && floor.lines == lineCount ? 0 : 1;
 }

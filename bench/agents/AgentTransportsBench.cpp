@@ -3,9 +3,9 @@
 // side is the application's own: the agent service, the socket server and the HTTP endpoint on
 // this process's main thread; every client runs on a thread of its own.
 
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
 #include "agents/socket/UnixSocket.h"
 #include "core/AppStore.h"
@@ -21,8 +21,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,7 +57,8 @@ bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -92,8 +93,8 @@ std::optional<QByteArray> readLine(int fd, QByteArray& pending)
 Latencies lineSession(int in, int out, int count)
 {
     QByteArray pending;
-    if (!writeAll(in, initialize + '\n') || !readLine(out, pending) ||
-        !writeAll(in, initialized + '\n'))
+    if (!writeAll(in, initialize + '\n') || !readLine(out, pending)
+        || !writeAll(in, initialized + '\n'))
         return {};
     Latencies latencies;
     latencies.reserve(static_cast<size_t>(count));
@@ -121,7 +122,8 @@ Latencies throughRelay(const QByteArray& relay)
     posix_spawn_file_actions_adddup2(&actions, fromRelay[1], STDOUT_FILENO);
     char* arguments[] = {const_cast<char*>(relay.constData()), nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, relay.constData(), &actions, nullptr, arguments, environ);
+    const int spawned =
+        ::posix_spawn(&pid, relay.constData(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toRelay[0]);
     ::close(fromRelay[1]);
@@ -135,7 +137,8 @@ Latencies throughRelay(const QByteArray& relay)
 
 Latencies onSocket(int count)
 {
-    auto socket = UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::yes);
+    auto socket =
+        UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::yes);
     if (!socket)
         return {};
     return lineSession(socket->get(), socket->get(), count);
@@ -144,9 +147,9 @@ Latencies onSocket(int count)
 // One request on its own connection (the listener answers one per connection), read to the end.
 HTTPReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
 {
-    QByteArray headers = "Authorization: Bearer " + token +
-                         "\r\nAccept: application/json, text/event-stream\r\n"
-                         "Content-Type: application/json\r\n";
+    QByteArray headers = "Authorization: Bearer " + token
+                         + "\r\nAccept: application/json, text/event-stream\r\n"
+                           "Content-Type: application/json\r\n";
     if (!sessionID.isEmpty())
         headers += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
     return parseHTTPReply(exchangeBlocking(port, {buildRequest("POST", "/mcp", headers, body)}));
@@ -186,9 +189,11 @@ void report(QTextStream& out, const QString& what, Latencies latencies)
         return;
     }
     std::sort(latencies.begin(), latencies.end());
-    out << what << " median: " << QString::number(latencies[latencies.size() / 2], 'f', 3) << " ms\n";
-    out << what << " 99th percentile: "
-        << QString::number(latencies[latencies.size() * 99 / 100], 'f', 3) << " ms\n";
+    out << what << " median: " << QString::number(latencies[latencies.size() / 2], 'f', 3)
+        << " ms\n";
+    out << what
+        << " 99th percentile: " << QString::number(latencies[latencies.size() * 99 / 100], 'f', 3)
+        << " ms\n";
 }
 
 } // namespace
@@ -210,8 +215,9 @@ int main(int argc, char** argv)
         const QString folder = root.path() + QStringLiteral("/projects/app-%1").arg(i);
         QDir().mkpath(folder);
         QFile env(folder + QStringLiteral("/.env"));
-        if (!env.open(QIODevice::WriteOnly) ||
-            env.write("PORT=" + QByteArray::number(3000 + i) + "\nDB_PASSWORD=hunter2hunter2\n") < 0)
+        if (!env.open(QIODevice::WriteOnly)
+            || env.write("PORT=" + QByteArray::number(3000 + i) + "\nDB_PASSWORD=hunter2hunter2\n")
+                   < 0)
             return 1;
         AppEntry entry;
         entry.name = QStringLiteral("App %1").arg(i);
@@ -252,7 +258,8 @@ int main(int argc, char** argv)
     report(out, QStringLiteral("relay and socket round trip"), relayed);
     out.flush();
 
-    const std::pair<Latencies, Latencies> http = runOffMainThread([port] { return overHTTP(port); });
+    const std::pair<Latencies, Latencies> http =
+        runOffMainThread([port] { return overHTTP(port); });
     report(out, QStringLiteral("HTTP round trip"), http.first);
     report(out, QStringLiteral("new HTTP session (initialize, initialized)"), http.second);
     out.flush();
@@ -262,7 +269,8 @@ int main(int argc, char** argv)
     static_cast<void>(runOffMainThread([&perClient] {
         std::vector<std::thread> clients;
         for (int i = 0; i < concurrentClients; ++i)
-            clients.emplace_back([&perClient, i] { perClient[i] = onSocket(callsPerConcurrentClient); });
+            clients.emplace_back(
+                [&perClient, i] { perClient[i] = onSocket(callsPerConcurrentClient); });
         for (std::thread& client : clients)
             client.join();
         return true;
@@ -277,7 +285,7 @@ int main(int argc, char** argv)
         together.insert(together.end(), one.begin(), one.end());
     }
     report(out, QStringLiteral("20 concurrent socket clients, round trip"), together);
-    out << "20 concurrent socket clients, calls per second: "
-        << qRound(together.size() / seconds) << " calls/s\n";
+    out << "20 concurrent socket clients, calls per second: " << qRound(together.size() / seconds)
+        << " calls/s\n";
     return relayed.empty() || http.first.empty() || together.empty() ? 1 : 0;
 }

@@ -39,8 +39,8 @@ bool roundTrip(quint16 port, const QByteArray& request)
     const int fd = connectTo(port);
     if (fd < 0)
         return false;
-    bool ok = ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) ==
-              request.size();
+    bool ok = ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL)
+              == request.size();
     QByteArray received;
     char buffer[4096];
     for (ssize_t n; ok && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
@@ -54,9 +54,9 @@ double measureRoundTrips(quint16 port, int count)
 {
     const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
     const QByteArray request =
-        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-        "\r\n\r\n" + body;
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
     QEventLoop loop;
     int failures = 0;
     QElapsedTimer timer;
@@ -76,9 +76,8 @@ double measureRoundTrips(quint16 port, int count)
 double measureParser()
 {
     const QByteArray body(1024 * 1024, 'x');
-    const QByteArray raw =
-        "POST /mcp HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-        body;
+    const QByteArray raw = "POST /mcp HTTP/1.1\r\nContent-Length: "
+                           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     constexpr int rounds = 200;
     QElapsedTimer timer;
     timer.start();

@@ -32,16 +32,23 @@ QByteArray makeFile(int lines)
     bytes.reserve(lines * 52);
     for (int i = 0; i < lines; ++i) {
         switch (i % 10) {
-        case 0: bytes += "# section " + QByteArray::number(i) + " of the generated settings\n"; break;
-        case 5: bytes += "\n"; break;
-        case 3:
-            bytes += "export QUOTED_" + QByteArray::number(i) + "=\"value with spaces \\\"" +
-                     QByteArray::number(i) + "\\\"\" # note\n";
+        case 0:
+            bytes += "# section " + QByteArray::number(i) + " of the generated settings\n";
             break;
-        case 7: bytes += "SINGLE_" + QByteArray::number(i) + "='caf\xC3\xA9 \xE2\x82\xAC and more text'\n"; break;
+        case 5:
+            bytes += "\n";
+            break;
+        case 3:
+            bytes += "export QUOTED_" + QByteArray::number(i) + "=\"value with spaces \\\""
+                     + QByteArray::number(i) + "\\\"\" # note\n";
+            break;
+        case 7:
+            bytes +=
+                "SINGLE_" + QByteArray::number(i) + "='caf\xC3\xA9 \xE2\x82\xAC and more text'\n";
+            break;
         default:
-            bytes += "VARIABLE_NAME_" + QByteArray::number(i) + "=some-value-" +
-                     QByteArray::number(i * 7) + "-abcdefghijklmnopq\n";
+            bytes += "VARIABLE_NAME_" + QByteArray::number(i) + "=some-value-"
+                     + QByteArray::number(i * 7) + "-abcdefghijklmnopq\n";
         }
     }
     return bytes;
@@ -124,12 +131,13 @@ Figures measure(const QString& path, int lines, const char* label)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     const QByteArray bytes = file.readAll();
-    std::printf("file_%s: %.2f MB (%d lines)\n", label, static_cast<double>(bytes.size()) / 1e6, lines);
+    std::printf("file_%s: %.2f MB (%d lines)\n", label, static_cast<double>(bytes.size()) / 1e6,
+                lines);
 
     Figures figures;
     EnvDocument parsed;
     figures.parse = median([&] { parsed = EnvDocument::parseData(bytes).value(); },
-                             [&] { parsed = EnvDocument(); });
+                           [&] { parsed = EnvDocument(); });
 
     // The line edited lies in the middle of the file; every run edits a fresh copy, as a caller
     // that keeps the document it loaded would.
@@ -137,11 +145,13 @@ Figures measure(const QString& path, int lines, const char* label)
     while (!std::holds_alternative<EnvEntry>(parsed.lines()[index].content))
         ++index;
     EnvDocument edited;
-    figures.edit = median([&] {
-        edited = parsed;
-        if (!edited.setValue(index, QStringLiteral("a new value")))
-            qFatal("edit failed");
-    }, [&] { edited = EnvDocument(); });
+    figures.edit = median(
+        [&] {
+            edited = parsed;
+            if (!edited.setValue(index, QStringLiteral("a new value")))
+                qFatal("edit failed");
+        },
+        [&] { edited = EnvDocument(); });
     // The same edit of a document that nobody else holds: no copy of the lines. Each run sets
     // another value, as setting the same one again changes nothing.
     int edits = 0;
@@ -192,7 +202,8 @@ int main(int argc, char** argv)
     } sizes[] = {{20000, "1MB"}, {200000, "10MB"}};
     Figures figures[2];
     for (int i = 0; i < 2; ++i) {
-        const QString path = folder.filePath(QStringLiteral(".env.") + QLatin1StringView(sizes[i].label));
+        const QString path =
+            folder.filePath(QStringLiteral(".env.") + QLatin1StringView(sizes[i].label));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(makeFile(sizes[i].lines)) < 0)
             qFatal("cannot write %s", qPrintable(path));
@@ -200,8 +211,10 @@ int main(int argc, char** argv)
         figures[i] = measure(path, sizes[i].lines, sizes[i].label);
     }
     const auto ratio = [&](const char* step, Time Figures::*field) {
-        std::printf("%s_10MB_over_1MB: %.1f x\n", step, (figures[1].*field).wall / (figures[0].*field).wall);
-        std::printf("%s_10MB_over_1MB_cpu: %.1f x\n", step, (figures[1].*field).cpu / (figures[0].*field).cpu);
+        std::printf("%s_10MB_over_1MB: %.1f x\n", step,
+                    (figures[1].*field).wall / (figures[0].*field).wall);
+        std::printf("%s_10MB_over_1MB_cpu: %.1f x\n", step,
+                    (figures[1].*field).cpu / (figures[0].*field).cpu);
     };
     ratio("parse", &Figures::parse);
     ratio("copy_and_edit", &Figures::edit);

@@ -25,8 +25,8 @@ QByteArray makeFile()
         if (i % 10 == 0)
             bytes += "# section " + QByteArray::number(i) + "\n";
         else
-            bytes += "VARIABLE_" + QByteArray::number(i) + "=value-" + QByteArray::number(i * 7) +
-                     "-abcdefghijklmnop\n";
+            bytes += "VARIABLE_" + QByteArray::number(i) + "=value-" + QByteArray::number(i * 7)
+                     + "-abcdefghijklmnop\n";
     }
     return bytes;
 }

@@ -81,8 +81,8 @@ std::expected<QByteArray, ClaudeDesktopConfigError> merge(const std::optional<QB
 
 QString backupPath(const QString& path, const QDateTime& now)
 {
-    return path + QStringLiteral(".backup-") +
-           now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return path + QStringLiteral(".backup-")
+           + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 std::expected<std::optional<QString>, ClaudeDesktopConfigError>

@@ -61,8 +61,8 @@ std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJSON(const QJson
     const QJsonValue date = object.value(QStringLiteral("date"));
     const QJsonValue client = object.value(QStringLiteral("client"));
     const QJsonValue tool = object.value(QStringLiteral("tool"));
-    if (!value.isObject() || !id.isString() || id.toString().size() != 36 || !date.isDouble() ||
-        !std::isfinite(date.toDouble()) || !client.isString() || !tool.isString())
+    if (!value.isObject() || !id.isString() || id.toString().size() != 36 || !date.isDouble()
+        || !std::isfinite(date.toDouble()) || !client.isString() || !tool.isString())
         return std::nullopt;
     const QUuid uuid = QUuid::fromString(id.toString());
     const auto outcome = outcomeFromName(object.value(QStringLiteral("outcome")).toString());
@@ -75,8 +75,8 @@ std::optional<MCPActivityLog::Entry> MCPActivityLog::Entry::fromJSON(const QJson
                 std::nullopt,
                 *outcome,
                 std::nullopt};
-    if (!readOptionalText(object, QStringLiteral("app"), entry.app) ||
-        !readOptionalText(object, QStringLiteral("message"), entry.message))
+    if (!readOptionalText(object, QStringLiteral("app"), entry.app)
+        || !readOptionalText(object, QStringLiteral("message"), entry.message))
         return std::nullopt;
     return entry;
 }

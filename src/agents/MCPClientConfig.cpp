@@ -62,26 +62,26 @@ QString snippet(MCPClient client, const QString& relayPath)
     case MCPClient::claudeCode: {
         QString shellQuoted = relayPath;
         shellQuoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-        return QStringLiteral("claude mcp add orvane-deploy -- '") + shellQuoted +
-               QLatin1Char('\'');
+        return QStringLiteral("claude mcp add orvane-deploy -- '") + shellQuoted
+               + QLatin1Char('\'');
     }
     case MCPClient::claudeDesktop:
     case MCPClient::cursor:
         return QStringLiteral(
-                   "{\n  \"mcpServers\": {\n    \"orvane-deploy\": {\n      \"command\": ") +
-               q + QStringLiteral("\n    }\n  }\n}");
+                   "{\n  \"mcpServers\": {\n    \"orvane-deploy\": {\n      \"command\": ")
+               + q + QStringLiteral("\n    }\n  }\n}");
     case MCPClient::openCode:
         return QStringLiteral(
                    "{\n  \"$schema\": \"https://opencode.ai/config.json\",\n  \"mcp\": {\n"
-                   "    \"orvane-deploy\": {\n      \"type\": \"local\",\n      \"command\": [") +
-               q + QStringLiteral("],\n      \"enabled\": true\n    }\n  }\n}");
+                   "    \"orvane-deploy\": {\n      \"type\": \"local\",\n      \"command\": [")
+               + q + QStringLiteral("],\n      \"enabled\": true\n    }\n  }\n}");
     case MCPClient::codex:
         return QStringLiteral("[mcp_servers.orvane-deploy]\ncommand = ") + q;
     case MCPClient::vsCode:
         return QStringLiteral(
                    "{\n  \"servers\": {\n    \"orvane-deploy\": {\n      \"type\": \"stdio\",\n"
-                   "      \"command\": ") +
-               q + QStringLiteral("\n    }\n  }\n}");
+                   "      \"command\": ")
+               + q + QStringLiteral("\n    }\n  }\n}");
     }
     Q_UNREACHABLE();
     return {};

@@ -97,14 +97,15 @@ std::optional<QString> MCPConfirmationGate::denialSummary(Answer answer, const Q
     case Answer::allowed:
         return std::nullopt;
     case Answer::denied:
-        return QStringLiteral("The user declined to ") + action + QStringLiteral(" in Orvane Deploy.");
+        return QStringLiteral("The user declined to ") + action
+               + QStringLiteral(" in Orvane Deploy.");
     case Answer::expired:
-        return QStringLiteral("No answer from the user within 60 seconds: the request to ") + action +
-               QStringLiteral(" was declined.");
+        return QStringLiteral("No answer from the user within 60 seconds: the request to ") + action
+               + QStringLiteral(" was declined.");
     case Answer::unavailable:
         return QStringLiteral("No one can confirm in Orvane Deploy right now (it runs without a "
-                              "window): the request to ") +
-               action + QStringLiteral(" was declined.");
+                              "window): the request to ")
+               + action + QStringLiteral(" was declined.");
     }
     return std::nullopt;
 }

@@ -3,10 +3,10 @@
 #include "agents/MCPConfirmation.h"
 #include "agents/MCPConfirmer.h"
 
+#include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <QString>
 #include <qcoro/qcorotask.h>
 
 // Puts a request to the confirmer and bounds the wait: the user's answer or, once

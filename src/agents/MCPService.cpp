@@ -1,9 +1,9 @@
 #include "agents/MCPService.h"
 
-#include "agents/tools/MCPText.h"
 #include "agents/mcp/MCPServerSession.h"
 #include "agents/mcp/MCPTransport.h"
 #include "agents/tools/ActionTools.h"
+#include "agents/tools/MCPText.h"
 #include "agents/tools/ReadTools.h"
 #include "core/PortGuard.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "agents/MCPActivityLog.h"
-#include "agents/tools/MCPAppInfo.h"
 #include "agents/MCPConfirmationGate.h"
 #include "agents/MCPSettings.h"
-#include "agents/tools/MCPTool.h"
-#include "agents/tools/MCPToolError.h"
 #include "agents/mcp/MCPStartError.h"
 #include "agents/mcp/MCPToolDescriptor.h"
 #include "agents/mcp/MCPToolResult.h"
+#include "agents/tools/MCPAppInfo.h"
+#include "agents/tools/MCPTool.h"
+#include "agents/tools/MCPToolError.h"
 #include "core/AppEntry.h"
 #include "core/AppProcess.h"
 #include "core/PortOwner.h"

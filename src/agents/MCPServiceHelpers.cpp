@@ -47,8 +47,8 @@ MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& fi
         return files.first();
     }
     // Agents may name any file inside the app's folder, never one outside it.
-    if (file->startsWith(QLatin1Char('/')) ||
-        file->split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    if (file->startsWith(QLatin1Char('/'))
+        || file->split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::unexpected(MCPToolError::invalidArgument(
             argument, QStringLiteral("use a path relative to the app folder, without '..'")));
     for (const EditableEnvFile& candidate : files) {
@@ -71,8 +71,8 @@ QString MCPService::statusText(AppProcess::Status status)
     case AppProcess::Status::Kind::stopping:
         return QStringLiteral("stopping");
     case AppProcess::Status::Kind::failed:
-        return QStringLiteral("failed (exit code ") + QString::number(status.code) +
-               QLatin1Char(')');
+        return QStringLiteral("failed (exit code ") + QString::number(status.code)
+               + QLatin1Char(')');
     }
     return {};
 }
@@ -116,8 +116,8 @@ QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
         co_return info;
     if (const auto conflict =
             PortGuard::conflict(owners, m_processManager->runningGroups(), app.id))
-        info.portInUseBy = conflict->owner.name + QStringLiteral(" (PID ") +
-                           QString::number(conflict->owner.pid) + QLatin1Char(')');
+        info.portInUseBy = conflict->owner.name + QStringLiteral(" (PID ")
+                           + QString::number(conflict->owner.pid) + QLatin1Char(')');
     co_return info;
 }
 

@@ -1,13 +1,13 @@
 #include "app/AppDelegate.h"
 
-#include "app/WindowRouter.h"
-#include "agents/http/HTTPToken.h"
 #include "agents/MCPActivityLog.h"
 #include "agents/MCPConfirmationGate.h"
 #include "agents/MCPConfirmer.h"
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
+#include "agents/http/HTTPToken.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
+#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/CrashNotifier.h"
@@ -94,8 +94,7 @@ MCPService& AppDelegate::mcpService()
         dependencies.processManager = m_processManager;
         dependencies.envEditors = m_envEditors;
         dependencies.browsers = m_browserCatalog;
-        dependencies.confirmations =
-            std::make_unique<MCPConfirmationGate>(m_interaction.confirmer);
+        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.confirmer);
         dependencies.activity = std::make_unique<MCPActivityLog>();
         dependencies.envBackupRoot = Paths::envBackupRoot();
         m_mcpService = new MCPService(std::move(dependencies), this);
@@ -126,7 +125,8 @@ void AppDelegate::startSocketServer()
             // The service owns the transport from here on, also when the session cannot start.
             const auto served = self->mcpService().serve(transport.release());
             if (!served)
-                qWarning().noquote() << "Agent session not started:" << served.error().description();
+                qWarning().noquote()
+                    << "Agent session not started:" << served.error().description();
         },
         this);
     const auto started = m_socketServer->start();

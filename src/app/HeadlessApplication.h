@@ -12,6 +12,7 @@ namespace HeadlessApplication {
 // The process's exit status: 0 after a clean quit or after handing over to a running copy.
 // Agent actions are put to `confirmer`; the program's own declines them all, as nobody is there
 // to answer.
-[[nodiscard]] int run(std::shared_ptr<MCPConfirmer> confirmer = std::make_shared<HeadlessConfirmer>());
+[[nodiscard]] int
+run(std::shared_ptr<MCPConfirmer> confirmer = std::make_shared<HeadlessConfirmer>());
 
 } // namespace HeadlessApplication

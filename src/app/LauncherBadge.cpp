@@ -19,9 +19,9 @@ QString LauncherBadge::appURI()
 
 bool LauncherBadge::setCount(int count)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
-                                                     QString::fromLatin1(interfaceName),
-                                                     QStringLiteral("Update"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+                                   QString::fromLatin1(interfaceName), QStringLiteral("Update"));
     const QVariantMap properties{
         {QStringLiteral("count"), QVariant::fromValue(qint64{count})},
         {QStringLiteral("count-visible"), count > 0},

@@ -47,8 +47,9 @@ SingleInstance::Outcome SingleInstance::claim()
     m_bus.unregisterObject(path);
     if (!reply.isValid())
         return Outcome::noBus;
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        ApplicationID::value(), path, QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(ApplicationID::value(), path,
+                                                             QString::fromLatin1(interfaceName),
+                                                             QStringLiteral("Activate"));
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, activationTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage ? Outcome::activatedOther
                                                        : Outcome::otherDidNotAnswer;

@@ -19,7 +19,10 @@ class WindowRouter : public QObject
 public:
     explicit WindowRouter(QObject* parent = nullptr);
 
-    [[nodiscard]] const std::optional<QString>& pendingSelection() const { return m_pendingSelection; }
+    [[nodiscard]] const std::optional<QString>& pendingSelection() const
+    {
+        return m_pendingSelection;
+    }
     void setPendingSelection(std::optional<QString> appID);
     // The pending selection, which is cleared.
     [[nodiscard]] std::optional<QString> takePendingSelection();

@@ -34,8 +34,8 @@ std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object)
                                      {"folder", &entry.folder},
                                      {"command", &entry.command}}) {
         if (!required(key, *field))
-            return std::unexpected(
-                QStringLiteral("the key \"%1\" is missing or is not a string").arg(QLatin1String(key)));
+            return std::unexpected(QStringLiteral("the key \"%1\" is missing or is not a string")
+                                       .arg(QLatin1String(key)));
     }
     const auto optionalString = [&](const char* key,
                                     std::optional<QString>& field) -> std::expected<void, QString> {
@@ -59,7 +59,8 @@ std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object)
             return std::unexpected(QStringLiteral("the key \"envFiles\" is not an array"));
         for (const QJsonValue& file : envFiles.toArray()) {
             if (!file.isString())
-                return std::unexpected(QStringLiteral("\"envFiles\" holds a value that is not a string"));
+                return std::unexpected(
+                    QStringLiteral("\"envFiles\" holds a value that is not a string"));
             entry.envFiles.append(file.toString());
         }
     }

@@ -35,9 +35,10 @@ void AppProcess::appendBatch(LogLine::Source source, QStringList texts)
     // The same lines as appending one at a time, where every 2201st line cuts the log back to
     // the newest 2000: only the lines that would survive are ever built.
     const qsizetype total = m_lines.size() + added;
-    const qsizetype finalSize = total <= maximumLines
-                                    ? total
-                                    : keptLines + (total - maximumLines - 1) % (maximumLines + 1 - keptLines);
+    const qsizetype finalSize =
+        total <= maximumLines
+            ? total
+            : keptLines + (total - maximumLines - 1) % (maximumLines + 1 - keptLines);
     const qsizetype skipped = std::max<qsizetype>(0, added - finalSize);
     const qsizetype dropped = total - finalSize - skipped;
     if (dropped > 0)

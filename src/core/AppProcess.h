@@ -22,7 +22,13 @@ class AppProcess : public QObject
 public:
     struct Status
     {
-        enum class Kind { stopped, running, stopping, failed };
+        enum class Kind
+        {
+            stopped,
+            running,
+            stopping,
+            failed
+        };
         Kind kind = Kind::stopped;
         qint32 code = 0; // only for Failed
 
@@ -31,7 +37,10 @@ public:
         [[nodiscard]] static Status stopping() { return {Kind::stopping, 0}; }
         [[nodiscard]] static Status failed(qint32 code) { return {Kind::failed, code}; }
         // Running or stopping: the app's group may still be alive.
-        [[nodiscard]] bool isActive() const { return kind == Kind::running || kind == Kind::stopping; }
+        [[nodiscard]] bool isActive() const
+        {
+            return kind == Kind::running || kind == Kind::stopping;
+        }
         bool operator==(const Status&) const = default;
     };
 

@@ -38,7 +38,8 @@ std::expected<QList<AppEntry>, QString> decode(const QByteArray& bytes)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return std::unexpected(QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset));
+        return std::unexpected(
+            QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isObject())
         return std::unexpected(QStringLiteral("the file does not hold a JSON object"));
     const QJsonObject root = document.object();
@@ -65,7 +66,8 @@ QByteArray encode(const QList<AppEntry>& apps)
     QJsonArray array;
     for (const AppEntry& entry : apps)
         array.append(entry.toJSON());
-    return JSONFile::formatSorted(QJsonObject{{QStringLiteral("apps"), array}, {QStringLiteral("version"), 1}});
+    return JSONFile::formatSorted(
+        QJsonObject{{QStringLiteral("apps"), array}, {QStringLiteral("version"), 1}});
 }
 
 // Folds case and diacritics (decomposition, then combining marks dropped) so that "Città Éxpo"
@@ -79,8 +81,10 @@ QString foldedForIdentifier(const QString& name)
         switch (c.category()) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing: break;
-        default: folded.append(c);
+        case QChar::Mark_Enclosing:
+            break;
+        default:
+            folded.append(c);
         }
     }
     return folded.toCaseFolded().toLower();
@@ -91,8 +95,7 @@ QString foldedForIdentifier(const QString& name)
 AppStore::AppStore(QString filePath, QObject* parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
-{
-}
+{}
 
 std::expected<void, AppStoreError> AppStore::load()
 {
@@ -225,7 +228,8 @@ QString AppStore::makeIdentifier(const QString& name, const QList<AppEntry>& exi
     const QString base = words.isEmpty() ? QStringLiteral("app") : words.join(QLatin1Char('-'));
 
     const auto taken = [&](const QString& id) {
-        return std::any_of(existing.cbegin(), existing.cend(), [&](const AppEntry& app) { return app.id == id; });
+        return std::any_of(existing.cbegin(), existing.cend(),
+                           [&](const AppEntry& app) { return app.id == id; });
     };
     QString candidate = base;
     for (int suffix = 2; taken(candidate); ++suffix)

@@ -42,7 +42,8 @@ public:
 
     // An identifier for the name that no entry of existing has: the name folded to ASCII words
     // joined by "-" ("app" when nothing is left), then "-2", "-3", ... on collision.
-    [[nodiscard]] static QString makeIdentifier(const QString& name, const QList<AppEntry>& existing);
+    [[nodiscard]] static QString makeIdentifier(const QString& name,
+                                                const QList<AppEntry>& existing);
 
 Q_SIGNALS:
     void appsChanged();

@@ -5,18 +5,44 @@
 AppStoreError::AppStoreError(Kind kind, QString payload)
     : m_kind(kind)
     , m_payload(std::move(payload))
-{
-}
+{}
 
-AppStoreError AppStoreError::folderNotAbsolute(const QString& folder) { return {Kind::folderNotAbsolute, folder}; }
-AppStoreError AppStoreError::folderNotFound(const QString& folder) { return {Kind::folderNotFound, folder}; }
-AppStoreError AppStoreError::invalidEnvFile(const QString& path) { return {Kind::invalidEnvFile, path}; }
-AppStoreError AppStoreError::appNotFound(const QString& id) { return {Kind::appNotFound, id}; }
-AppStoreError AppStoreError::readFailed(const QString& reason) { return {Kind::readFailed, reason}; }
-AppStoreError AppStoreError::writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
-AppStoreError AppStoreError::missingName() { return {Kind::missingName, {}}; }
-AppStoreError AppStoreError::missingCommand() { return {Kind::missingCommand, {}}; }
-AppStoreError AppStoreError::missingFolder() { return {Kind::missingFolder, {}}; }
+AppStoreError AppStoreError::folderNotAbsolute(const QString& folder)
+{
+    return {Kind::folderNotAbsolute, folder};
+}
+AppStoreError AppStoreError::folderNotFound(const QString& folder)
+{
+    return {Kind::folderNotFound, folder};
+}
+AppStoreError AppStoreError::invalidEnvFile(const QString& path)
+{
+    return {Kind::invalidEnvFile, path};
+}
+AppStoreError AppStoreError::appNotFound(const QString& id)
+{
+    return {Kind::appNotFound, id};
+}
+AppStoreError AppStoreError::readFailed(const QString& reason)
+{
+    return {Kind::readFailed, reason};
+}
+AppStoreError AppStoreError::writeFailed(const QString& reason)
+{
+    return {Kind::writeFailed, reason};
+}
+AppStoreError AppStoreError::missingName()
+{
+    return {Kind::missingName, {}};
+}
+AppStoreError AppStoreError::missingCommand()
+{
+    return {Kind::missingCommand, {}};
+}
+AppStoreError AppStoreError::missingFolder()
+{
+    return {Kind::missingFolder, {}};
+}
 
 QString AppStoreError::description() const
 {
@@ -27,7 +53,8 @@ QString AppStoreError::description() const
         return QStringLiteral("La cartella non esiste: ") + m_payload;
     case Kind::invalidEnvFile:
         return QStringLiteral("File di ambiente non valido: ") + m_payload
-               + QStringLiteral(". Usa un percorso relativo alla cartella del progetto, senza \"..\".");
+               + QStringLiteral(
+                   ". Usa un percorso relativo alla cartella del progetto, senza \"..\".");
     case Kind::appNotFound:
         return QStringLiteral("Applicativo non trovato: ") + m_payload;
     case Kind::readFailed:

@@ -6,7 +6,8 @@
 class AppStoreError
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         folderNotAbsolute,
         folderNotFound,
         invalidEnvFile,

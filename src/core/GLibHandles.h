@@ -12,7 +12,8 @@ struct ObjectUnref
 {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template <typename T> using Object = std::unique_ptr<T, ObjectUnref>;
+template<typename T>
+using Object = std::unique_ptr<T, ObjectUnref>;
 
 struct Free
 {

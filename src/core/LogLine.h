@@ -7,7 +7,12 @@
 struct LogLine
 {
     // Where the line came from: the app's standard output or error, or the program itself.
-    enum class Source { standardOutput, standardError, system };
+    enum class Source
+    {
+        standardOutput,
+        standardError,
+        system
+    };
 
     qint64 id = 0;
     QDateTime date;

@@ -42,8 +42,8 @@ LoginItem::LoginItem(QString executablePath, QObject* parent)
 
 QString LoginItem::entryPath()
 {
-    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationID::value() +
-           QStringLiteral(".desktop");
+    return Paths::autostartFolder() + QLatin1Char('/') + ApplicationID::value()
+           + QStringLiteral(".desktop");
 }
 
 QString LoginItem::execLine(const QString& executablePath)

@@ -9,15 +9,21 @@
 
 namespace {
 
-enum class Family { interactive, plain, foreign };
+enum class Family
+{
+    interactive,
+    plain,
+    foreign
+};
 
 Family familyOf(const QString& name)
 {
-    static const QStringList interactive{QStringLiteral("zsh"),  QStringLiteral("bash"),  QStringLiteral("rbash"),
-                                         QStringLiteral("ksh"),  QStringLiteral("ksh93"), QStringLiteral("mksh"),
-                                         QStringLiteral("lksh"), QStringLiteral("pdksh"), QStringLiteral("oksh")};
-    static const QStringList plain{QStringLiteral("sh"), QStringLiteral("dash"), QStringLiteral("ash"),
-                                   QStringLiteral("posh")};
+    static const QStringList interactive{
+        QStringLiteral("zsh"),  QStringLiteral("bash"),  QStringLiteral("rbash"),
+        QStringLiteral("ksh"),  QStringLiteral("ksh93"), QStringLiteral("mksh"),
+        QStringLiteral("lksh"), QStringLiteral("pdksh"), QStringLiteral("oksh")};
+    static const QStringList plain{QStringLiteral("sh"), QStringLiteral("dash"),
+                                   QStringLiteral("ash"), QStringLiteral("posh")};
     if (interactive.contains(name))
         return Family::interactive;
     if (plain.contains(name))
@@ -48,7 +54,8 @@ QList<Notices> knownNotices()
     const char* noJobControl = "no job control in this shell";
     const char* cannotSetGroup = "cannot set terminal process group (%d)";
     QList<Notices> notices{make(noJobControl, cannotSetGroup)};
-    const Notices translated = make(dgettext("bash", noJobControl), dgettext("bash", cannotSetGroup));
+    const Notices translated =
+        make(dgettext("bash", noJobControl), dgettext("bash", cannotSetGroup));
     if (translated.noJobControl != notices.front().noJobControl)
         notices.append(translated);
     return notices;
@@ -79,7 +86,12 @@ LoginShell::Invocation LoginShell::invocation(const QString& shell, const QStrin
     Invocation result;
     result.program = program;
     if (family == Family::interactive)
-        result.arguments = {program, QStringLiteral("-i"), QStringLiteral("-l"), QStringLiteral("+m"), QStringLiteral("-c"), command};
+        result.arguments = {program,
+                            QStringLiteral("-i"),
+                            QStringLiteral("-l"),
+                            QStringLiteral("+m"),
+                            QStringLiteral("-c"),
+                            command};
     else
         result.arguments = {program, QStringLiteral("-l"), QStringLiteral("-c"), command};
     result.printsJobControlNotices = isBash(name);

@@ -10,7 +10,7 @@ class LoginShell
 public:
     struct Invocation
     {
-        QString program;      // absolute path that is spawned
+        QString program;       // absolute path that is spawned
         QStringList arguments; // the whole argument vector, program name first
         // bash, interactive without a terminal, complains about job control on standard error
         // before it runs anything: those lines are the shell's, not the app's.

@@ -33,18 +33,36 @@ QString home()
 
 QString dataFolder()
 {
-    return envOr("XDG_DATA_HOME", home() + QStringLiteral("/.local/share")) +
-           QStringLiteral("/Brevant");
+    return envOr("XDG_DATA_HOME", home() + QStringLiteral("/.local/share"))
+           + QStringLiteral("/Brevant");
 }
 
-QString appsFile() { return dataFolder() + QStringLiteral("/apps.json"); }
-QString runningFile() { return dataFolder() + QStringLiteral("/running.json"); }
-QString activityFile() { return dataFolder() + QStringLiteral("/mcp-activity.json"); }
-QString envBackupRoot() { return dataFolder() + QStringLiteral("/env-backups"); }
+QString appsFile()
+{
+    return dataFolder() + QStringLiteral("/apps.json");
+}
+QString runningFile()
+{
+    return dataFolder() + QStringLiteral("/running.json");
+}
+QString activityFile()
+{
+    return dataFolder() + QStringLiteral("/mcp-activity.json");
+}
+QString envBackupRoot()
+{
+    return dataFolder() + QStringLiteral("/env-backups");
+}
 
-QString configHome() { return envOr("XDG_CONFIG_HOME", home() + QStringLiteral("/.config")); }
+QString configHome()
+{
+    return envOr("XDG_CONFIG_HOME", home() + QStringLiteral("/.config"));
+}
 
-QString preferencesFile() { return configHome() + QStringLiteral("/Brevant/preferences.json"); }
+QString preferencesFile()
+{
+    return configHome() + QStringLiteral("/Brevant/preferences.json");
+}
 
 QString runtimeFolder()
 {
@@ -54,7 +72,9 @@ QString runtimeFolder()
     // Agent clients start the relay without XDG_RUNTIME_DIR; the login manager's folder is
     // still there and is ours when its owner is us.
     const QByteArray userRun = "/run/user/" + QByteArray::number(getuid());
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (stat(userRun.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid())
         return QString::fromLocal8Bit(userRun) + QStringLiteral("/Brevant");
     return {};
@@ -66,7 +86,10 @@ QString socketPath()
     return (runtime.isEmpty() ? dataFolder() : runtime) + QStringLiteral("/mcp.sock");
 }
 
-QString autostartFolder() { return configHome() + QStringLiteral("/autostart"); }
+QString autostartFolder()
+{
+    return configHome() + QStringLiteral("/autostart");
+}
 
 QString claudeDesktopConfig()
 {

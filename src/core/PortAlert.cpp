@@ -20,20 +20,21 @@ QString PortAlert::ownerText(const PortOwner& owner)
 
 PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
 {
-    return {QStringLiteral("La porta ") + QString::number(port) +
-                QStringLiteral(" è già usata da ") + ownerText(owner),
-            appName + QStringLiteral(
-                          " non potrà mettersi in ascolto su quella porta finché resta occupata."),
+    return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
+                + ownerText(owner),
+            appName
+                + QStringLiteral(
+                    " non potrà mettersi in ascolto su quella porta finché resta occupata."),
             {QStringLiteral("Arresta quel processo"), QStringLiteral("Avvia comunque"),
              QStringLiteral("Annulla")}};
 }
 
 PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
 {
-    return {QStringLiteral("La porta ") + QString::number(port) +
-                QStringLiteral(" è già usata da ") + holderName,
-            holderName + QStringLiteral(" è stata avviata da Orvane Deploy (") + ownerText(owner) +
-                QStringLiteral(")."),
+    return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
+                + holderName,
+            holderName + QStringLiteral(" è stata avviata da Orvane Deploy (") + ownerText(owner)
+                + QStringLiteral(")."),
             {QStringLiteral("Arresta ") + holderName, QStringLiteral("Avvia comunque"),
              QStringLiteral("Annulla")}};
 }
@@ -50,11 +51,12 @@ PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
 
 PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
 {
-    return {ownerText(owner) + QStringLiteral(" non si è chiuso"),
-            QStringLiteral("Dopo 3 secondi la porta ") + QString::number(port) +
-                QStringLiteral(" è ancora occupata. Puoi forzarne l'arresto: il processo non potrà "
-                               "salvare nulla."),
-            {QStringLiteral("Forza l'arresto"), QStringLiteral("Annulla")}};
+    return {
+        ownerText(owner) + QStringLiteral(" non si è chiuso"),
+        QStringLiteral("Dopo 3 secondi la porta ") + QString::number(port)
+            + QStringLiteral(" è ancora occupata. Puoi forzarne l'arresto: il processo non potrà "
+                             "salvare nulla."),
+        {QStringLiteral("Forza l'arresto"), QStringLiteral("Annulla")}};
 }
 
 PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
@@ -66,9 +68,9 @@ PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
 
 PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
 {
-    return {QStringLiteral("La porta ") + QString::number(port) +
-                QStringLiteral(" è ancora occupata"),
-            QStringLiteral("Puoi avviare ") + appName +
-                QStringLiteral(" lo stesso, ma probabilmente non riuscirà a usare la porta."),
+    return {QStringLiteral("La porta ") + QString::number(port)
+                + QStringLiteral(" è ancora occupata"),
+            QStringLiteral("Puoi avviare ") + appName
+                + QStringLiteral(" lo stesso, ma probabilmente non riuscirà a usare la porta."),
             {QStringLiteral("Avvia comunque"), QStringLiteral("Annulla")}};
 }

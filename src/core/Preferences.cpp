@@ -9,8 +9,7 @@
 
 Preferences::Preferences(QString filePath)
     : m_filePath(std::move(filePath))
-{
-}
+{}
 
 QString Preferences::filePath() const
 {

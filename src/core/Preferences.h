@@ -25,7 +25,8 @@ public:
     [[nodiscard]] std::optional<qint64> intValue(const QString& key) const;
 
     // Rewrites the whole file atomically; the error is the reason, in the system's words.
-    [[nodiscard]] std::expected<void, QString> setValue(const QString& key, const QJsonValue& value);
+    [[nodiscard]] std::expected<void, QString> setValue(const QString& key,
+                                                        const QJsonValue& value);
     [[nodiscard]] std::expected<void, QString> remove(const QString& key);
 
     // The whole stored object; a missing, unreadable or malformed file reads as empty.

@@ -13,7 +13,8 @@ namespace {
 QString signalDescription(int signal)
 {
     const char* description = ::sigdescr_np(signal);
-    return description ? QString::fromUtf8(description) : QString::fromLocal8Bit(::strsignal(signal));
+    return description ? QString::fromUtf8(description)
+                       : QString::fromLocal8Bit(::strsignal(signal));
 }
 
 // Only a real group of an app: kill(-1, …) or kill(0, …) would reach far more.
@@ -54,8 +55,8 @@ void ProcessManager::start(const AppEntry& entry)
         return;
     record.m_stopRequested = false;
     record.m_entryName = entry.name;
-    record.append(LogLine::Source::system,
-                  QStringLiteral("▶ Avvio di «") + entry.command + QStringLiteral("» in ") + entry.folder);
+    record.append(LogLine::Source::system, QStringLiteral("▶ Avvio di «") + entry.command
+                                               + QStringLiteral("» in ") + entry.folder);
 
     // The runner's threads reach the record only through queued calls to the main thread, and
     // only while it still exists. Posting to the application object keeps output and exit in
@@ -144,8 +145,10 @@ void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination t
             record.append(system, QStringLiteral("● Processo terminato"));
             record.setStatus(AppProcess::Status::stopped());
         } else {
-            record.append(system, QStringLiteral("✕ Processo terminato con codice ") + QString::number(code));
-            record.setStatus(requested ? AppProcess::Status::stopped() : AppProcess::Status::failed(code));
+            record.append(system, QStringLiteral("✕ Processo terminato con codice ")
+                                      + QString::number(code));
+            record.setStatus(requested ? AppProcess::Status::stopped()
+                                       : AppProcess::Status::failed(code));
             if (!requested)
                 unexpectedReason = QStringLiteral("Codice di uscita ") + QString::number(code);
         }
@@ -153,10 +156,11 @@ void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination t
         record.append(system, QStringLiteral("● Processo arrestato"));
         record.setStatus(AppProcess::Status::stopped());
     } else {
-        record.append(system, QStringLiteral("✕ Processo terminato dal segnale ") + QString::number(code));
+        record.append(system,
+                      QStringLiteral("✕ Processo terminato dal segnale ") + QString::number(code));
         record.setStatus(AppProcess::Status::failed(128 + code));
-        unexpectedReason = QStringLiteral("Terminata dal segnale ") + QString::number(code) + QStringLiteral(" (")
-                           + signalDescription(code) + QStringLiteral(")");
+        unexpectedReason = QStringLiteral("Terminata dal segnale ") + QString::number(code)
+                           + QStringLiteral(" (") + signalDescription(code) + QStringLiteral(")");
     }
     if (unexpectedReason)
         Q_EMIT unexpectedExit(record.m_appID, record.m_entryName, *unexpectedReason);
@@ -197,7 +201,8 @@ void ProcessManager::checkStopAll(QList<QPointer<AppProcess>> records, QDeadline
     }
     if (!alive.isEmpty() && !deadline.hasExpired()) {
         QTimer::singleShot(stopAllPollInterval, this,
-                           [this, records = std::move(records), deadline, completion = std::move(completion)]() mutable {
+                           [this, records = std::move(records), deadline,
+                            completion = std::move(completion)]() mutable {
                                checkStopAll(std::move(records), deadline, std::move(completion));
                            });
         return;

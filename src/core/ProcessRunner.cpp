@@ -53,8 +53,7 @@ class NoticeFilter
 public:
     explicit NoticeFilter(bool active)
         : m_active(active)
-    {
-    }
+    {}
     void apply(QStringList& lines)
     {
         while (m_active && !lines.isEmpty()) {
@@ -69,8 +68,8 @@ private:
     bool m_active;
 };
 
-void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices, const ProcessRunner::OutputHandler& onOutput,
-                ReaderTracking& tracking)
+void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices,
+                const ProcessRunner::OutputHandler& onOutput, ReaderTracking& tracking)
 {
     OutputLineSplitter splitter;
     NoticeFilter filter(filterNotices);
@@ -169,7 +168,8 @@ int prepare(SpawnSetup& setup, const QByteArray& folder, int outWrite, int errWr
     sigemptyset(&empty);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
+    for (const int signal :
+         {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
         sigaddset(&defaults, signal);
     // A new session rather than only a new group: an interactive shell that finds the program's
     // controlling terminal would otherwise stop itself with SIGTTIN, waiting to be brought to the
@@ -191,7 +191,8 @@ int prepare(SpawnSetup& setup, const QByteArray& folder, int outWrite, int errWr
     return 0;
 }
 
-// Never let a stray pid turn into kill(0) (our own group) or kill(-1) (every process we may signal).
+// Never let a stray pid turn into kill(0) (our own group) or kill(-1) (every process we may
+// signal).
 void signalGroup(pid_t pid, int signal)
 {
     if (pid > 1)
@@ -202,7 +203,8 @@ void signalGroup(pid_t pid, int signal)
 
 std::expected<std::unique_ptr<ProcessRunner>, ProcessRunnerError>
 ProcessRunner::start(const QString& command, const QString& folder, const QStringList& environment,
-                     OutputHandler onOutput, ExitHandler onExit, const std::optional<QString>& shell)
+                     OutputHandler onOutput, ExitHandler onExit,
+                     const std::optional<QString>& shell)
 {
     auto out = makePipe();
     if (!out)
@@ -213,15 +215,16 @@ ProcessRunner::start(const QString& command, const QString& folder, const QStrin
     auto& [outRead, outWrite] = *out;
     auto& [errRead, errWrite] = *err;
 
-    const LoginShell::Invocation invocation = LoginShell::invocation(shell.value_or(LoginShell::userShell()), command);
+    const LoginShell::Invocation invocation =
+        LoginShell::invocation(shell.value_or(LoginShell::userShell()), command);
     CStringVector arguments(invocation.arguments);
     CStringVector variables(environment);
     SpawnSetup setup;
     pid_t pid = -1;
     int error = prepare(setup, folder.toLocal8Bit(), outWrite.get(), errWrite.get());
     if (error == 0)
-        error = ::posix_spawn(&pid, invocation.program.toLocal8Bit().constData(), &setup.actions, &setup.attributes,
-                              arguments.data(), variables.data());
+        error = ::posix_spawn(&pid, invocation.program.toLocal8Bit().constData(), &setup.actions,
+                              &setup.attributes, arguments.data(), variables.data());
     outWrite.reset();
     errWrite.reset();
     if (error != 0)
@@ -232,10 +235,13 @@ ProcessRunner::start(const QString& command, const QString& folder, const QStrin
     std::thread([fd = std::move(outRead), output, tracking]() mutable {
         readStream(std::move(fd), LogLine::Source::standardOutput, false, *output, *tracking);
     }).detach();
-    std::thread([fd = std::move(errRead), output, tracking, notices = invocation.printsJobControlNotices]() mutable {
+    std::thread([fd = std::move(errRead), output, tracking,
+                 notices = invocation.printsJobControlNotices]() mutable {
         readStream(std::move(fd), LogLine::Source::standardError, notices, *output, *tracking);
     }).detach();
-    std::thread([pid, tracking, exit = std::move(onExit)] { waitForExit(pid, *tracking, exit); }).detach();
+    std::thread([pid, tracking, exit = std::move(onExit)] {
+        waitForExit(pid, *tracking, exit);
+    }).detach();
     return std::unique_ptr<ProcessRunner>(new ProcessRunner(pid));
 }
 

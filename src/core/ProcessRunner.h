@@ -23,7 +23,11 @@ class ProcessRunner
 public:
     struct Termination
     {
-        enum class Kind { exited, signaled };
+        enum class Kind
+        {
+            exited,
+            signaled
+        };
         Kind kind = Kind::exited;
         int code = 0; // the exit status (0 to 255) or the signal number
 
@@ -40,8 +44,9 @@ public:
     // Spawns the shell in folder with the given NAME=value environment and returns once the
     // process exists. shell overrides the user's login shell (tests run a known one).
     [[nodiscard]] static std::expected<std::unique_ptr<ProcessRunner>, ProcessRunnerError>
-    start(const QString& command, const QString& folder, const QStringList& environment, OutputHandler onOutput,
-          ExitHandler onExit, const std::optional<QString>& shell = std::nullopt);
+    start(const QString& command, const QString& folder, const QStringList& environment,
+          OutputHandler onOutput, ExitHandler onExit,
+          const std::optional<QString>& shell = std::nullopt);
 
     // The program's own environment without PORT and with PYTHONUNBUFFERED=1.
     [[nodiscard]] static QStringList appEnvironment();
@@ -59,8 +64,7 @@ public:
 private:
     explicit ProcessRunner(pid_t pid)
         : m_pid(pid)
-    {
-    }
+    {}
 
     pid_t m_pid;
 };

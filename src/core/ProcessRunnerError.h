@@ -6,10 +6,20 @@
 class ProcessRunnerError
 {
 public:
-    enum class Kind { pipeFailed, spawnFailed };
+    enum class Kind
+    {
+        pipeFailed,
+        spawnFailed
+    };
 
-    [[nodiscard]] static ProcessRunnerError pipeFailed(int errorNumber) { return {Kind::pipeFailed, errorNumber}; }
-    [[nodiscard]] static ProcessRunnerError spawnFailed(int errorNumber) { return {Kind::spawnFailed, errorNumber}; }
+    [[nodiscard]] static ProcessRunnerError pipeFailed(int errorNumber)
+    {
+        return {Kind::pipeFailed, errorNumber};
+    }
+    [[nodiscard]] static ProcessRunnerError spawnFailed(int errorNumber)
+    {
+        return {Kind::spawnFailed, errorNumber};
+    }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] int errorNumber() const { return m_errorNumber; }
@@ -21,8 +31,7 @@ private:
     ProcessRunnerError(Kind kind, int errorNumber)
         : m_kind(kind)
         , m_errorNumber(errorNumber)
-    {
-    }
+    {}
 
     Kind m_kind;
     int m_errorNumber;

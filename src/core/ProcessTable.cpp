@@ -72,8 +72,8 @@ bool ownsListeningSocket(DIR* descriptors, const std::vector<ino_t>& inodes)
         if (length <= static_cast<ssize_t>(prefixLength + 1)
             || std::memcmp(target, prefix, prefixLength) != 0 || target[length - 1] != ']')
             continue;
-        const auto inode = parseNumber<unsigned long long>(target + prefixLength,
-                                                           target + length - 1);
+        const auto inode =
+            parseNumber<unsigned long long>(target + prefixLength, target + length - 1);
         if (inode && std::binary_search(inodes.begin(), inodes.end(), static_cast<ino_t>(*inode)))
             return true;
     }
@@ -117,8 +117,7 @@ std::optional<QDateTime> startTime(pid_t pid)
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     if (!ticks || ticksPerSecond <= 0)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(bootTimeMs() + *ticks * 1000 / ticksPerSecond,
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(bootTimeMs() + *ticks * 1000 / ticksPerSecond, Qt::UTC);
 }
 
 QList<PortOwner> listeners(quint16 port)
@@ -133,10 +132,13 @@ QList<PortOwner> listeners(quint16 port)
     const uid_t user = ::geteuid();
     QList<PortOwner> owners;
     while (const dirent* entry = ::readdir(proc.get())) {
-        const auto pid = parseNumber<qint32>(entry->d_name, entry->d_name + std::strlen(entry->d_name));
+        const auto pid =
+            parseNumber<qint32>(entry->d_name, entry->d_name + std::strlen(entry->d_name));
         if (!pid || *pid <= 0)
             continue;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstatat(procFD, entry->d_name, &info, 0) != 0 || info.st_uid != user)
             continue;
         char path[32];

@@ -12,9 +12,11 @@ std::expected<qint32, QString> readInt32(const QJsonObject& object, const char* 
     const QJsonValue value = object.value(QLatin1String(key));
     const double number = value.toDouble();
     if (!value.isDouble() || number != std::trunc(number)
-        || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        || number < std::numeric_limits<qint32>::min()
+        || number > std::numeric_limits<qint32>::max())
         return std::unexpected(
-            QStringLiteral("the key \"%1\" is missing or is not a 32-bit integer").arg(QLatin1String(key)));
+            QStringLiteral("the key \"%1\" is missing or is not a 32-bit integer")
+                .arg(QLatin1String(key)));
     return static_cast<qint32>(number);
 }
 
@@ -52,8 +54,8 @@ std::expected<RunningRecord, QString> RunningRecord::fromJSON(const QJsonObject&
             return std::unexpected(text.error());
         *field = std::move(*text);
     }
-    for (const auto& [key, field] : {std::pair<const char*, qint32*>{"pgid", &record.pgid},
-                                     {"pid", &record.pid}}) {
+    for (const auto& [key, field] :
+         {std::pair<const char*, qint32*>{"pgid", &record.pgid}, {"pid", &record.pid}}) {
         const auto number = readInt32(object, key);
         if (!number)
             return std::unexpected(number.error());
@@ -61,7 +63,8 @@ std::expected<RunningRecord, QString> RunningRecord::fromJSON(const QJsonObject&
     }
     const QJsonValue startedAt = object.value(QStringLiteral("startedAt"));
     if (!startedAt.isDouble() || !std::isfinite(startedAt.toDouble()))
-        return std::unexpected(QStringLiteral("the key \"startedAt\" is missing or is not a number"));
+        return std::unexpected(
+            QStringLiteral("the key \"startedAt\" is missing or is not a number"));
     record.startedAt = ReferenceDate::fromSeconds(startedAt.toDouble());
     return record;
 }

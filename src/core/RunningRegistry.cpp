@@ -34,7 +34,8 @@ void RunningRegistry::save(const QList<RunningRecord>& records) const
     QJsonArray array;
     for (const RunningRecord& record : records)
         array.append(record.toJSON());
-    if (const auto written = JSONFile::writeAtomically(m_filePath, JSONFile::formatSorted(array)); !written)
+    if (const auto written = JSONFile::writeAtomically(m_filePath, JSONFile::formatSorted(array));
+        !written)
         qWarning().noquote() << "Cannot write" << m_filePath << ":" << written.error();
 }
 
@@ -49,7 +50,8 @@ void RunningRegistry::add(const RunningRecord& record) const
 void RunningRegistry::remove(const QString& appID) const
 {
     QList<RunningRecord> records = load();
-    if (records.removeIf([&](const RunningRecord& existing) { return existing.appID == appID; }) > 0)
+    if (records.removeIf([&](const RunningRecord& existing) { return existing.appID == appID; })
+        > 0)
         save(records);
 }
 

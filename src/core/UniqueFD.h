@@ -7,14 +7,12 @@ public:
     UniqueFD() = default;
     explicit UniqueFD(int fd) noexcept
         : m_fd(fd)
-    {
-    }
+    {}
     ~UniqueFD() { reset(); }
 
     UniqueFD(UniqueFD&& other) noexcept
         : m_fd(other.release())
-    {
-    }
+    {}
     UniqueFD& operator=(UniqueFD&& other) noexcept
     {
         if (this != &other)

@@ -1,8 +1,8 @@
 #include "env/EnvDiscovery.h"
 
 #include "core/UniqueFD.h"
-#include "env/EnvValuesCache.h"
 #include "env/EnvDocument.h"
+#include "env/EnvValuesCache.h"
 
 #include <QCollator>
 #include <QDir>
@@ -83,7 +83,8 @@ QString joined(const AppEntry& app, const QString& name)
 // makes around opening and sizing the file would double what this costs.
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
-    const UniqueFD fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFD fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return std::nullopt;
     QByteArray bytes;

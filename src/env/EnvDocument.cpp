@@ -180,7 +180,8 @@ EnvDocument EnvDocument::parse(const QString& text)
 
     const qsizetype capacity = countPhysicalLines(QStringView(text).sliced(start));
     document.m_lines.reserve(capacity);
-    adviseLargeWrite(document.m_lines.data(), capacity * static_cast<qsizetype>(sizeof(Line)), true);
+    adviseLargeWrite(document.m_lines.data(), capacity * static_cast<qsizetype>(sizeof(Line)),
+                     true);
 
     // One shared buffer for all the lines; the lines are found and classified in one pass.
     const EnvText whole(text);
@@ -357,7 +358,8 @@ void EnvDocument::detachLines()
 std::optional<qsizetype> EnvDocument::firstIndex(QStringView key) const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (const auto lineKeyView = lineKey(m_lines.at(i).content); lineKeyView && *lineKeyView == key)
+        if (const auto lineKeyView = lineKey(m_lines.at(i).content);
+            lineKeyView && *lineKeyView == key)
             return i;
     }
     return std::nullopt;

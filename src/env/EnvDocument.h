@@ -32,7 +32,8 @@ public:
     [[nodiscard]] static EnvDocument parse(const QString& text);
     // Refuses bytes that are not strictly UTF-8 (overlong forms, surrogates, code points beyond
     // U+10FFFF, truncated sequences) with notUTF8, so that such a file is never rewritten.
-    [[nodiscard]] static std::expected<EnvDocument, EnvEditError> parseData(const QByteArray& bytes);
+    [[nodiscard]] static std::expected<EnvDocument, EnvEditError>
+    parseData(const QByteArray& bytes);
 
     [[nodiscard]] const QList<Line>& lines() const { return m_lines; }
     [[nodiscard]] bool hasBOM() const { return m_hasBOM; }

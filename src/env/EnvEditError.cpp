@@ -6,8 +6,7 @@ EnvEditError::EnvEditError(Kind kind, QString name, qsizetype lineIndex)
     : m_kind(kind)
     , m_name(std::move(name))
     , m_lineIndex(lineIndex)
-{
-}
+{}
 
 EnvEditError EnvEditError::invalidKey(const QString& name)
 {
@@ -57,8 +56,8 @@ QString EnvEditError::description() const
         return QStringLiteral("La riga ") + QString::number(m_lineIndex + 1)
                + QStringLiteral(" non esiste.");
     case Kind::multilineValue:
-        return QStringLiteral(
-            "Il valore non può contenere a capo. Per i valori su più righe usa un editor di testo.");
+        return QStringLiteral("Il valore non può contenere a capo. Per i valori su più righe usa "
+                              "un editor di testo.");
     case Kind::notUTF8:
         return QStringLiteral(
             "Il file non è in UTF-8: per non danneggiarlo, aprilo con un editor di testo.");

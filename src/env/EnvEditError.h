@@ -7,7 +7,15 @@
 class EnvEditError
 {
 public:
-    enum class Kind { invalidKey, duplicateKey, notEditable, lineOutOfRange, multilineValue, notUTF8 };
+    enum class Kind
+    {
+        invalidKey,
+        duplicateKey,
+        notEditable,
+        lineOutOfRange,
+        multilineValue,
+        notUTF8
+    };
 
     [[nodiscard]] static EnvEditError invalidKey(const QString& name);
     [[nodiscard]] static EnvEditError duplicateKey(const QString& name);

@@ -7,10 +7,14 @@ namespace {
 EnvQuote quoteOf(QChar c)
 {
     switch (c.unicode()) {
-    case u'\'': return EnvQuote::single;
-    case u'"': return EnvQuote::doubleQuote;
-    case u'`': return EnvQuote::backtick;
-    default: return EnvQuote::none;
+    case u'\'':
+        return EnvQuote::single;
+    case u'"':
+        return EnvQuote::doubleQuote;
+    case u'`':
+        return EnvQuote::backtick;
+    default:
+        return EnvQuote::none;
     }
 }
 
@@ -32,7 +36,7 @@ EnvEntry::EnvEntry(QStringView indent, QStringView exportPrefix, QStringView key
     const qsizetype quoteWidth = quote == EnvQuote::none ? 0 : 1;
     QString text;
     text.reserve(indent.size() + exportPrefix.size() + key.size() + separator.size()
-                   + rawValue.size() + trailing.size() + 2 * quoteWidth);
+                 + rawValue.size() + trailing.size() + 2 * quoteWidth);
     text += indent;
     m_exportStart = text.size();
     text += exportPrefix;

@@ -9,8 +9,8 @@
 #include <optional>
 
 // One variable on one physical line. The line's text is kept whole and the fields are ranges of
-// it, so that a parsed line costs no string of its own and renders with one append. The fields, in order,
-// cover the line without gap or overlap: indent, exportPrefix, key, separator, the opening
+// it, so that a parsed line costs no string of its own and renders with one append. The fields, in
+// order, cover the line without gap or overlap: indent, exportPrefix, key, separator, the opening
 // quote, rawValue, the closing quote, trailing.
 class EnvEntry
 {

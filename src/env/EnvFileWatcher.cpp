@@ -15,10 +15,10 @@ namespace {
 
 // Writes, size changes, attribute changes, deletion and renames of the object itself, and, for
 // the folder, of anything in it.
-constexpr uint32_t fileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF
-                                | IN_MOVE_SELF;
-constexpr uint32_t directoryEvents = fileEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM
-                                     | IN_MOVED_TO;
+constexpr uint32_t fileEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t directoryEvents =
+    fileEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 } // namespace
 
@@ -42,7 +42,8 @@ EnvFileWatcher::EnvFileWatcher(QString filePath, std::function<void()> onChange,
     if (m_inotify < 0)
         return;
     const QByteArray folder = QFile::encodeName(QFileInfo(m_filePath).absolutePath());
-    m_directoryWatch = ::inotify_add_watch(m_inotify, folder.constData(), directoryEvents | IN_ONLYDIR);
+    m_directoryWatch =
+        ::inotify_add_watch(m_inotify, folder.constData(), directoryEvents | IN_ONLYDIR);
     watchFile();
     m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &EnvFileWatcher::readEvents);
@@ -60,7 +61,8 @@ void EnvFileWatcher::watchFile()
 {
     if (m_fileWatch >= 0)
         ::inotify_rm_watch(m_inotify, m_fileWatch); // fails harmlessly when the kernel dropped it
-    m_fileWatch = ::inotify_add_watch(m_inotify, QFile::encodeName(m_filePath).constData(), fileEvents);
+    m_fileWatch =
+        ::inotify_add_watch(m_inotify, QFile::encodeName(m_filePath).constData(), fileEvents);
 }
 
 void EnvFileWatcher::readEvents()

@@ -44,14 +44,22 @@ struct EnvMultiline
 using EnvLine = std::variant<EnvBlank, EnvComment, EnvEntry, EnvMultiline, EnvUnparsed>;
 
 // The terminator of a line as read: none only on the last line of a file without a final newline.
-enum class EnvLineEnding : quint8 { none, lf, crlf };
+enum class EnvLineEnding : quint8
+{
+    none,
+    lf,
+    crlf
+};
 
 [[nodiscard]] inline QStringView lineEndingText(EnvLineEnding ending)
 {
     switch (ending) {
-    case EnvLineEnding::none: return {};
-    case EnvLineEnding::lf: return u"\n";
-    case EnvLineEnding::crlf: return u"\r\n";
+    case EnvLineEnding::none:
+        return {};
+    case EnvLineEnding::lf:
+        return u"\n";
+    case EnvLineEnding::crlf:
+        return u"\r\n";
     }
     return {};
 }

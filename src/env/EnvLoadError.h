@@ -13,12 +13,10 @@ class EnvLoadError
 public:
     EnvLoadError(EnvStoreError error)
         : m_error(std::move(error))
-    {
-    }
+    {}
     EnvLoadError(EnvEditError error)
         : m_error(std::move(error))
-    {
-    }
+    {}
 
     [[nodiscard]] const std::variant<EnvStoreError, EnvEditError>& error() const { return m_error; }
     [[nodiscard]] QString description() const

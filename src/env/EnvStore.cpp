@@ -34,8 +34,7 @@ class Descriptor
 public:
     explicit Descriptor(int fd)
         : m_fd(fd)
-    {
-    }
+    {}
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -72,7 +71,9 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 bool fileExists(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -86,7 +87,8 @@ std::expected<void, QString> makePrivateFolders(const QString& path)
         prefix += u'/' + part;
         const QByteArray encoded = QFile::encodeName(prefix);
         if (::mkdir(encoded.constData(), 0700) == 0) {
-            // The creation mode passes through the umask; the folder must end up 0700 whatever it is.
+            // The creation mode passes through the umask; the folder must end up 0700 whatever it
+            // is.
             if (::chmod(encoded.constData(), 0700) != 0)
                 return std::unexpected(systemError(errno));
             continue;
@@ -94,7 +96,9 @@ std::expected<void, QString> makePrivateFolders(const QString& path)
         const int error = errno;
         if (error != EEXIST)
             return std::unexpected(systemError(error));
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(encoded.constData(), &info) != 0)
             return std::unexpected(systemError(errno));
         if (!S_ISDIR(info.st_mode))
@@ -117,8 +121,7 @@ bool isBackupOf(const QString& name, const QString& fileName)
 EnvStore::EnvStore(QString filePath, QString backupDirectory)
     : m_filePath(std::move(filePath))
     , m_backupDirectory(std::move(backupDirectory))
-{
-}
+{}
 
 QString EnvStore::contentHash(const QByteArray& bytes)
 {
@@ -189,7 +192,8 @@ std::expected<QString, EnvStoreError> EnvStore::makeBackup(const QByteArray& byt
     };
 
     // O_EXCL makes the probe and the creation one step: a name taken in between is skipped too.
-    QString path = QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_filePath).fileName(), time));
+    QString path =
+        QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_filePath).fileName(), time));
     int fd = -1;
     while ((fd = ::open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
@@ -216,7 +220,9 @@ std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray&
 {
     QString target = m_filePath;
     mode_t mode = 0600;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(m_filePath).constData(), &info) == 0) {
         // Replace what a symbolic link points to, so that the link itself survives.
         const QString resolved = QFileInfo(m_filePath).canonicalFilePath();
@@ -231,7 +237,8 @@ std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray&
                               + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray temporaryName = QFile::encodeName(temporary);
 
-    Descriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    Descriptor file(
+        ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!file.isValid())
         return std::unexpected(EnvStoreError::writeFailed(
             QStringLiteral("impossibile creare un file temporaneo in ") + folder));
@@ -257,7 +264,8 @@ std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray&
         return std::unexpected(EnvStoreError::writeFailed(reason));
     }
     // Make the new name itself durable; a failure here changes nothing that was already done.
-    Descriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.isValid())
         ::fsync(directory.get());
     return {};

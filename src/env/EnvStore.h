@@ -43,7 +43,8 @@ public:
     // Writes the document. Unless forced, fails with conflict when the file on disk is not the
     // one the expected hash was taken from (none meaning "the file did not exist").
     [[nodiscard]] std::expected<Written, EnvStoreError>
-    write(const EnvDocument& document, const std::optional<QString>& expectedHash, bool force) const;
+    write(const EnvDocument& document, const std::optional<QString>& expectedHash,
+          bool force) const;
 
     // This file's backup copies, oldest first.
     [[nodiscard]] QStringList backups() const;
@@ -55,7 +56,8 @@ public:
 
     // Replaces the file (the file a symbolic link points to) with the bytes, keeping its
     // permission bits (0600 for a new file).
-    [[nodiscard]] std::expected<void, EnvStoreError> replaceAtomically(const QByteArray& bytes) const;
+    [[nodiscard]] std::expected<void, EnvStoreError>
+    replaceAtomically(const QByteArray& bytes) const;
 
     // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
     [[nodiscard]] static QString contentHash(const QByteArray& bytes);

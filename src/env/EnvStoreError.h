@@ -6,7 +6,12 @@
 class EnvStoreError
 {
 public:
-    enum class Kind { readFailed, writeFailed, conflict };
+    enum class Kind
+    {
+        readFailed,
+        writeFailed,
+        conflict
+    };
 
     [[nodiscard]] static EnvStoreError readFailed(const QString& reason);
     [[nodiscard]] static EnvStoreError writeFailed(const QString& reason);

@@ -12,7 +12,13 @@ constexpr bool isAsciiLetter(QChar c)
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -36,10 +42,14 @@ QString doubleEscaped(const QString& value)
 QChar quoteCharacter(EnvQuote quote)
 {
     switch (quote) {
-    case EnvQuote::none: return {};
-    case EnvQuote::single: return u'\'';
-    case EnvQuote::doubleQuote: return u'"';
-    case EnvQuote::backtick: return u'`';
+    case EnvQuote::none:
+        return {};
+    case EnvQuote::single:
+        return u'\'';
+    case EnvQuote::doubleQuote:
+        return u'"';
+    case EnvQuote::backtick:
+        return u'`';
     }
     return {};
 }
@@ -52,8 +62,8 @@ bool isValidKey(QStringView name)
     static constexpr auto keyCharacters = [] {
         std::array<bool, 128> table{};
         for (char16_t c = 0; c < 128; ++c)
-            table[c] = isAsciiLetter(QChar(c)) || (c >= u'0' && c <= u'9') || c == u'_'
-                       || c == u'.' || c == u'-';
+            table[c] = isAsciiLetter(QChar(c)) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.'
+                       || c == u'-';
         return table;
     }();
     for (const QChar c : name) {
@@ -98,7 +108,8 @@ std::expected<EncodedEnvValue, EnvEditError> encodeValue(const QString& value, E
             return EncodedEnvValue{EnvQuote::none, value};
         break;
     }
-    case EnvQuote::doubleQuote: break;
+    case EnvQuote::doubleQuote:
+        break;
     }
     return EncodedEnvValue{EnvQuote::doubleQuote, doubleEscaped(value)};
 }

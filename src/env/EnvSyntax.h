@@ -8,7 +8,13 @@
 #include <expected>
 
 // How a value is quoted in a .env line.
-enum class EnvQuote : quint8 { none, single, doubleQuote, backtick };
+enum class EnvQuote : quint8
+{
+    none,
+    single,
+    doubleQuote,
+    backtick
+};
 
 // The quote character of a quoted value; a null QChar for none.
 [[nodiscard]] QChar quoteCharacter(EnvQuote quote);

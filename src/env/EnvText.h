@@ -56,8 +56,7 @@ private:
     {
         explicit Buffer(QString whole)
             : text(std::move(whole))
-        {
-        }
+        {}
         const QString text;
     };
     static constexpr qsizetype maxOffset = std::numeric_limits<qint32>::max();

@@ -24,8 +24,8 @@ qint64 nanoseconds(const timespec& time)
 
 bool EnvValuesCache::Stamp::operator==(const Stamp& other) const
 {
-    return device == other.device && inode == other.inode && size == other.size &&
-           sameTime(modified, other.modified) && sameTime(changed, other.changed);
+    return device == other.device && inode == other.inode && size == other.size
+           && sameTime(modified, other.modified) && sameTime(changed, other.changed);
 }
 
 EnvValuesCache& EnvValuesCache::shared()

@@ -176,11 +176,11 @@ void ProjectDetector::detectNode(Scan& scan)
                 dependencies.insert(dependency);
         }
     }
-    if (dependencies.contains(QStringLiteral("next")) ||
-        scriptText.contains(QStringLiteral("next ")))
+    if (dependencies.contains(QStringLiteral("next"))
+        || scriptText.contains(QStringLiteral("next ")))
         scan.recognise(Framework::next);
-    else if (dependencies.contains(QStringLiteral("vite")) ||
-             scriptText.contains(QStringLiteral("vite")))
+    else if (dependencies.contains(QStringLiteral("vite"))
+             || scriptText.contains(QStringLiteral("vite")))
         scan.recognise(Framework::vite);
     else if (dependencies.contains(QStringLiteral("react-scripts")))
         scan.recognise(Framework::createReactApp);
@@ -256,8 +256,8 @@ void ProjectDetector::detectPython(Scan& scan)
             continue;
         const QString module = file.chopped(3);
         const bool mentionsFastAPI = text->contains(QStringLiteral("FastAPI("));
-        if (text->contains(QStringLiteral("import streamlit")) ||
-            text->contains(QStringLiteral("from streamlit"))) {
+        if (text->contains(QStringLiteral("import streamlit"))
+            || text->contains(QStringLiteral("from streamlit"))) {
             scan.add({prefix + QStringLiteral("streamlit run ") + file,
                       file + QStringLiteral(" (Streamlit)"), DetectionReliability::high,
                       std::nullopt});
@@ -265,8 +265,8 @@ void ProjectDetector::detectPython(Scan& scan)
         } else if (mentionsFastAPI && !text->contains(QStringLiteral("uvicorn.run"))) {
             const QRegularExpressionMatch match = fastAPIVariable.match(*text);
             const QString variable = match.hasMatch() ? match.captured(1) : QStringLiteral("app");
-            scan.add({prefix + QStringLiteral("uvicorn ") + module + u':' + variable +
-                          QStringLiteral(" --reload"),
+            scan.add({prefix + QStringLiteral("uvicorn ") + module + u':' + variable
+                          + QStringLiteral(" --reload"),
                       file + QStringLiteral(" (FastAPI)"), DetectionReliability::high,
                       std::nullopt});
             scan.recognise(Framework::uvicorn);
@@ -277,8 +277,8 @@ void ProjectDetector::detectPython(Scan& scan)
                       std::nullopt});
             if (mentionsFastAPI)
                 scan.recognise(Framework::uvicorn);
-            else if (text->contains(QStringLiteral("from flask")) ||
-                     text->contains(QStringLiteral("import flask")))
+            else if (text->contains(QStringLiteral("from flask"))
+                     || text->contains(QStringLiteral("import flask")))
                 scan.recognise(Framework::flask);
         }
     }

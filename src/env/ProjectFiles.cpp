@@ -86,8 +86,8 @@ QString trimSpacesAndTabs(QStringView text)
 QString shellWord(const QString& text)
 {
     const auto isLiteral = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-               QStringView(u"_@%+=:,./-").contains(c);
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+               || QStringView(u"_@%+=:,./-").contains(c);
     };
     if (!text.isEmpty() && std::all_of(text.begin(), text.end(), isLiteral))
         return text;

@@ -109,8 +109,8 @@ TEST(ClaudeDesktopConfig, InstallKeepsABackupOfThePreviousFile)
     EXPECT_EQ(installed->value_or(QString()), backup);
     EXPECT_TRUE(backup.endsWith(u"claude_desktop_config.json.backup-20250305-140709"));
     EXPECT_EQ(readFile(backup), previous);
-    EXPECT_EQ(QFile::permissions(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QJsonObject now = parse(readFile(path));
     EXPECT_EQ(now.value(u"globalShortcut").toString(), u"Ctrl+Space");
     EXPECT_TRUE(now.value(u"mcpServers").toObject().contains(u"other"));

@@ -191,8 +191,8 @@ TEST_F(MCPServiceSessionTest, ClientNameComesFromTitleElseNameElseTheDefault)
 TEST_F(MCPServiceSessionTest, LongErrorsReachTheAgentWholeAndTheLogCut)
 {
     const QString longName = QString(1000, QLatin1Char('x'));
-    const QString expected = QStringLiteral("No app with id or name '") + longName +
-                             QStringLiteral("'. Use list_apps to see the registered apps.");
+    const QString expected = QStringLiteral("No app with id or name '") + longName
+                             + QStringLiteral("'. Use list_apps to see the registered apps.");
     const QJsonObject result =
         call(QStringLiteral("get_app"), QJsonObject{{QStringLiteral("app"), longName}});
     EXPECT_JSON_EQ(result, expectedResult(expected, {}, true));

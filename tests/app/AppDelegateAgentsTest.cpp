@@ -1,7 +1,7 @@
-#include "agents/http/HTTPToken.h"
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
+#include "agents/http/HTTPToken.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
 #include "agents/socket/UnixSocket.h"
 #include "app/AppDelegate.h"
@@ -31,12 +31,13 @@ constexpr int deadlineMs = 15000;
 QByteArray exchangeOnSocket(const QByteArray& lines, int answers)
 {
     return runOffMainThread([&] {
-        auto socket =
-            UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()), UnixSocket::Blocking::yes);
+        auto socket = UnixSocket::connectTo(QFile::encodeName(Paths::socketPath()),
+                                            UnixSocket::Blocking::yes);
         if (!socket)
             return QByteArray();
         if (::send(socket->get(), lines.constData(), static_cast<std::size_t>(lines.size()),
-                   MSG_NOSIGNAL) != lines.size())
+                   MSG_NOSIGNAL)
+            != lines.size())
             return QByteArray();
         QByteArray received;
         char buffer[4096];
@@ -88,7 +89,8 @@ TEST_F(AppDelegateAgents, TheSocketServesTheAgentServiceUntilTheQuit)
         2);
     const QList<QByteArray> lines = answers.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << answers.toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(lines.at(1)).object().value("result").toObject();
+    const QJsonObject result =
+        QJsonDocument::fromJson(lines.at(1)).object().value("result").toObject();
     EXPECT_FALSE(result.value("isError").toBool());
     EXPECT_EQ(result.value("structuredContent")
                   .toObject()
@@ -100,7 +102,8 @@ TEST_F(AppDelegateAgents, TheSocketServesTheAgentServiceUntilTheQuit)
                   .toString(),
               QStringLiteral("web"))
         << answers.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return delegate.mcpService().activeSessionCount() == 0; }, deadlineMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return delegate.mcpService().activeSessionCount() == 0; }, deadlineMs));
     ASSERT_EQ(delegate.mcpService().activity()->entries().size(), 1);
 
     EXPECT_TRUE(QCoro::waitFor(delegate.requestQuit()));
@@ -114,7 +117,8 @@ TEST_F(AppDelegateAgents, TheHTTPSettingIsAppliedAtLaunchAndTheListenerStopsAtQu
     ASSERT_TRUE(settings.setHTTPPort(port));
     AppDelegate delegate({});
     delegate.finishLaunching();
-    ASSERT_TRUE(waitUntil([&] { return delegate.httpEndpoint().httpPort().has_value(); }, deadlineMs))
+    ASSERT_TRUE(
+        waitUntil([&] { return delegate.httpEndpoint().httpPort().has_value(); }, deadlineMs))
         << delegate.httpEndpoint().httpError().value_or(QString()).toStdString();
     EXPECT_EQ(delegate.httpEndpoint().httpPort(), port);
 
@@ -125,13 +129,15 @@ TEST_F(AppDelegateAgents, TheHTTPSettingIsAppliedAtLaunchAndTheListenerStopsAtQu
         return httpExchange(port, buildRequest("POST", "/mcp",
                                                "Content-Type: application/json\r\n"
                                                "Accept: application/json, text/event-stream\r\n"
-                                               "Authorization: Bearer " + bearer + "\r\n",
+                                               "Authorization: Bearer "
+                                                   + bearer + "\r\n",
                                                initialize));
     };
     EXPECT_EQ(post("not-the-token").status, 401);
     const HTTPReply accepted = post(token.toLatin1());
     EXPECT_EQ(accepted.status, 200) << accepted.body.toStdString();
-    EXPECT_FALSE(accepted.headers.value(QStringLiteral("MCP-Session-Id")).value_or(QString()).isEmpty());
+    EXPECT_FALSE(
+        accepted.headers.value(QStringLiteral("MCP-Session-Id")).value_or(QString()).isEmpty());
 
     EXPECT_TRUE(QCoro::waitFor(delegate.requestQuit()));
     EXPECT_FALSE(delegate.httpEndpoint().httpPort().has_value());

@@ -61,27 +61,30 @@ TEST_F(AppDelegateLaunch, AnUnexpectedExitIsNotifiedAndItsClickSelectsTheApp)
     AppDelegate delegate({});
     delegate.finishLaunching();
 
-    delegate.processManager().start(appEntry(QStringLiteral("api"), QStringLiteral("exit 3"), folder));
+    delegate.processManager().start(
+        appEntry(QStringLiteral("api"), QStringLiteral("exit 3"), folder));
     ASSERT_TRUE(waitUntil([&] { return !service.notifications().isEmpty(); }, deadlineMs));
     const FakeNotificationService::Notification posted = service.notifications().first();
     EXPECT_EQ(posted.summary, QStringLiteral("App api si è interrotta"));
     EXPECT_EQ(posted.body, QStringLiteral("Codice di uscita 3"));
 
-    ASSERT_TRUE(waitUntil([&] { return !delegate.crashNotifier().posted().isEmpty(); }, deadlineMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return !delegate.crashNotifier().posted().isEmpty(); }, deadlineMs));
     service.click(posted.id);
-    ASSERT_TRUE(waitUntil([&] { return delegate.router().pendingSelection().has_value(); }, deadlineMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return delegate.router().pendingSelection().has_value(); }, deadlineMs));
     EXPECT_EQ(delegate.router().pendingSelection(), QStringLiteral("api"));
 }
 
 TEST_F(AppDelegateLaunch, TheLaunchFindsTheOrphansOfAnEarlierRun)
 {
     ChildGroup survivor(QStringLiteral("exec sleep 60"));
-    const RunningRecord live{QStringLiteral("web"), survivor.pid(), survivor.pid(),
-                             QStringLiteral("sleep 60"), folder, survivor.spawnedAt()};
+    const RunningRecord live{QStringLiteral("web"),      survivor.pid(), survivor.pid(),
+                             QStringLiteral("sleep 60"), folder,         survivor.spawnedAt()};
     // A group whose leader started long after the record was written is someone else's.
-    const RunningRecord reused{QStringLiteral("api"), survivor.pid(), survivor.pid(),
-                               QStringLiteral("npm start"), folder,
-                               survivor.spawnedAt().addSecs(-3600)};
+    const RunningRecord reused{
+        QStringLiteral("api"),       survivor.pid(), survivor.pid(),
+        QStringLiteral("npm start"), folder,         survivor.spawnedAt().addSecs(-3600)};
     RunningRegistry(Paths::runningFile()).save({live, reused});
 
     AppDelegate delegate({});

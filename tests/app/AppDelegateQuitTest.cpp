@@ -71,8 +71,8 @@ protected:
     {
         const QString path = folder + QStringLiteral("/.env");
         writeFile(path, "PORT=3000\n");
-        EnvEditorModel* model =
-            delegate.envEditors().model(QStringLiteral("web"), {QStringLiteral(".env"), path, true});
+        EnvEditorModel* model = delegate.envEditors().model(QStringLiteral("web"),
+                                                            {QStringLiteral(".env"), path, true});
         ASSERT_NE(model, nullptr);
         model->setValue(QStringLiteral("4000"), 0);
         ASSERT_TRUE(model->hasUnsavedChanges());

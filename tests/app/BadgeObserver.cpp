@@ -11,9 +11,9 @@ const QString connectionName = QStringLiteral("badge-observer");
 BadgeObserver::BadgeObserver()
     : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
-    m_listening = m_connection.connect(QString(), QString(), QString::fromLatin1(LauncherBadge::interfaceName),
-                                       QStringLiteral("Update"), this,
-                                       SLOT(onUpdate(QString, QVariantMap)));
+    m_listening = m_connection.connect(
+        QString(), QString(), QString::fromLatin1(LauncherBadge::interfaceName),
+        QStringLiteral("Update"), this, SLOT(onUpdate(QString, QVariantMap)));
 }
 
 BadgeObserver::~BadgeObserver()
@@ -23,7 +23,8 @@ BadgeObserver::~BadgeObserver()
 
 void BadgeObserver::onUpdate(const QString& appURI, const QVariantMap& properties)
 {
-    m_updates.append({appURI, properties.value(QStringLiteral("count")).toLongLong(),
-                      properties.value(QStringLiteral("count-visible")).toBool(),
-                      properties.value(QStringLiteral("count")).metaType().id() == QMetaType::LongLong});
+    m_updates.append(
+        {appURI, properties.value(QStringLiteral("count")).toLongLong(),
+         properties.value(QStringLiteral("count-visible")).toBool(),
+         properties.value(QStringLiteral("count")).metaType().id() == QMetaType::LongLong});
 }

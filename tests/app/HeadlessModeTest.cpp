@@ -32,15 +32,16 @@ TEST_P(HeadlessQuit, StartsFindsOrphansAndQuitsCleanly)
 {
     ChildGroup survivor(QStringLiteral("exec sleep 60"));
     const QString folder = environment.root();
-    const RunningRecord live{QStringLiteral("web"), survivor.pid(), survivor.pid(),
-                             QStringLiteral("sleep 60"), folder, survivor.spawnedAt()};
-    const RunningRecord reused{QStringLiteral("api"), survivor.pid(), survivor.pid(),
-                               QStringLiteral("npm start"), folder,
-                               survivor.spawnedAt().addSecs(-3600)};
+    const RunningRecord live{QStringLiteral("web"),      survivor.pid(), survivor.pid(),
+                             QStringLiteral("sleep 60"), folder,         survivor.spawnedAt()};
+    const RunningRecord reused{
+        QStringLiteral("api"),       survivor.pid(), survivor.pid(),
+        QStringLiteral("npm start"), folder,         survivor.spawnedAt().addSecs(-3600)};
     RunningRegistry(Paths::runningFile()).save({live, reused});
 
     HeadlessProcess program;
-    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs)) << program.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs))
+        << program.errorOutput().toStdString();
     // The orphan scan keeps the group that is still the one started and forgets the other.
     EXPECT_TRUE(waitUntil(
         [&] { return RunningRegistry(Paths::runningFile()).load() == QList<RunningRecord>{live}; },
@@ -74,7 +75,9 @@ TEST(HeadlessInstance, ASecondCopyAsksTheFirstToShowItselfAndEnds)
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(second.errorOutput().contains(QStringLiteral("already running")));
     EXPECT_TRUE(waitUntil(
-        [&] { return first.errorOutput().contains(QStringLiteral("asked to show the main window")); },
+        [&] {
+            return first.errorOutput().contains(QStringLiteral("asked to show the main window"));
+        },
         deadlineMs));
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
@@ -88,7 +91,8 @@ TEST(HeadlessBackground, TheBackgroundStartServesAgentsWithoutAWindow)
 {
     TestEnvironment environment;
     HeadlessProcess program({QStringLiteral("--background")});
-    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs)) << program.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs))
+        << program.errorOutput().toStdString();
     EXPECT_TRUE(waitUntil([] { return QFile::exists(Paths::socketPath()); }, deadlineMs));
 
     program.process().terminate();
@@ -106,7 +110,8 @@ struct ModeCase
 };
 
 class ModesWithoutWindows : public testing::TestWithParam<ModeCase>
-{};
+{
+};
 
 TEST_P(ModesWithoutWindows, SayWhatToDoInsteadAndEnd)
 {
@@ -123,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ModesWithoutWindows,
     testing::Values(ModeCase{"NoOption", {}, 2, "use --headless"},
                     ModeCase{"Unknown", {QStringLiteral("--bogus")}, 2, "unknown option --bogus"},
-                    ModeCase{"Mixed", {QStringLiteral("--headless"), QStringLiteral("--http-token")}, 2, "cannot be combined"},
+                    ModeCase{"Mixed",
+                             {QStringLiteral("--headless"), QStringLiteral("--http-token")},
+                             2,
+                             "cannot be combined"},
                     ModeCase{"Version", {QStringLiteral("--version")}, 0, "orvane-deploy "}),
     [](const testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.name); });
 

@@ -1,5 +1,5 @@
-#include "app/MainWindowHost.h"
 #include "app/WindowRouter.h"
+#include "app/MainWindowHost.h"
 
 #include <QSignalSpy>
 
@@ -37,7 +37,8 @@ struct ShowCase
 };
 
 class WindowRouterShow : public testing::TestWithParam<ShowCase>
-{};
+{
+};
 
 TEST_P(WindowRouterShow, RaisesAnOpenWindowElseOpensOne)
 {
@@ -57,13 +58,14 @@ TEST_P(WindowRouterShow, RaisesAnOpenWindowElseOpensOne)
     EXPECT_EQ(router.pendingSelection(), QStringLiteral("web"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowRouterShow,
-    testing::Values(ShowCase{"OpenWindow", true, true, 1, 0},
-                    ShowCase{"AllWindowsClosed", false, true, 1, 1},
-                    ShowCase{"NoWindowsAtAll", std::nullopt, true, 0, 1},
-                    ShowCase{"NothingToShowWith", std::nullopt, false, 0, 0}),
-    [](const testing::TestParamInfo<ShowCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowRouterShow,
+                         testing::Values(ShowCase{"OpenWindow", true, true, 1, 0},
+                                         ShowCase{"AllWindowsClosed", false, true, 1, 1},
+                                         ShowCase{"NoWindowsAtAll", std::nullopt, true, 0, 1},
+                                         ShowCase{"NothingToShowWith", std::nullopt, false, 0, 0}),
+                         [](const testing::TestParamInfo<ShowCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(WindowRouter, ShowWithoutAnAppKeepsTheEarlierSelection)
 {

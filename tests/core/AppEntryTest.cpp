@@ -6,7 +6,14 @@
 
 TEST(AppEntry, OptionalFieldsAreLeftOutAndDefaulted)
 {
-    AppEntry entry{QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("/p"), QStringLiteral("npm run dev"), std::nullopt, {}, {}, std::nullopt};
+    AppEntry entry{QStringLiteral("web"),
+                   QStringLiteral("Web"),
+                   QStringLiteral("/p"),
+                   QStringLiteral("npm run dev"),
+                   std::nullopt,
+                   {},
+                   {},
+                   std::nullopt};
     const QJsonObject json = entry.toJSON();
     EXPECT_FALSE(json.contains(QStringLiteral("url")));
     EXPECT_FALSE(json.contains(QStringLiteral("browserBundleID")));

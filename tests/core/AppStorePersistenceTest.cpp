@@ -87,7 +87,9 @@ TEST_F(AppStorePersistence, LoadingMissingOrPartialFiles)
     EXPECT_TRUE(m_store.apps().isEmpty());
     EXPECT_TRUE(m_store.hasLoaded());
 
-    writeFile(file(), R"({"version": 7, "apps": [{"id": "a", "name": "A", "folder": "relative", "command": "c"}]})");
+    writeFile(
+        file(),
+        R"({"version": 7, "apps": [{"id": "a", "name": "A", "folder": "relative", "command": "c"}]})");
     ASSERT_TRUE(m_store.load());
     ASSERT_EQ(m_store.apps().size(), 1);
     EXPECT_EQ(m_store.apps().at(0).notes, QString()); // entries read are not validated again
@@ -104,16 +106,15 @@ TEST_F(AppStorePersistence, AFailedLoadKeepsTheListAndNeverTouchesTheFile)
     const QByteArray corrupt[] = {
         "{\"apps\": [",
         R"({"apps": []})", // no version
-        R"({"version": 1})",
-        R"({"version": 1, "apps": [{"id": "a"}]})",
-        "[1, 2]",
+        R"({"version": 1})", R"({"version": 1, "apps": [{"id": "a"}]})", "[1, 2]",
     };
     for (const QByteArray& bytes : corrupt) {
         writeFile(file(), bytes);
         const auto result = m_store.load();
         ASSERT_FALSE(result) << bytes.constData();
         EXPECT_EQ(result.error().kind(), AppStoreError::Kind::readFailed);
-        EXPECT_TRUE(result.error().description().startsWith(QStringLiteral("Impossibile leggere l'elenco degli applicativi: ")));
+        EXPECT_TRUE(result.error().description().startsWith(
+            QStringLiteral("Impossibile leggere l'elenco degli applicativi: ")));
         EXPECT_EQ(m_store.apps(), before);
         EXPECT_EQ(readFile(file()), bytes);
         EXPECT_TRUE(m_store.hasLoaded());
@@ -134,7 +135,8 @@ TEST_F(AppStorePersistence, AFailedWriteLeavesFileAndMemoryAsTheyWere)
     const auto added = blocked.add(app(QStringLiteral("Shop")));
     ASSERT_FALSE(added);
     EXPECT_EQ(added.error().kind(), AppStoreError::Kind::writeFailed);
-    EXPECT_TRUE(added.error().description().startsWith(QStringLiteral("Impossibile salvare l'elenco degli applicativi: ")));
+    EXPECT_TRUE(added.error().description().startsWith(
+        QStringLiteral("Impossibile salvare l'elenco degli applicativi: ")));
     EXPECT_TRUE(blocked.apps().isEmpty());
     EXPECT_EQ(changed.count(), 0);
 
@@ -150,7 +152,8 @@ TEST_F(AppStorePersistence, AFailedWriteLeavesFileAndMemoryAsTheyWere)
     AppEntry renamed = before.at(0);
     renamed.name = QStringLiteral("Renamed");
     EXPECT_EQ(m_store.update(renamed).error().kind(), AppStoreError::Kind::writeFailed);
-    EXPECT_EQ(m_store.remove(QStringLiteral("shop")).error().kind(), AppStoreError::Kind::writeFailed);
+    EXPECT_EQ(m_store.remove(QStringLiteral("shop")).error().kind(),
+              AppStoreError::Kind::writeFailed);
     EXPECT_EQ(m_store.move({0}, 1).error().kind(), AppStoreError::Kind::writeFailed);
     EXPECT_EQ(m_store.apps(), before);
     ASSERT_TRUE(QDir(file()).removeRecursively());
@@ -162,7 +165,8 @@ TEST_F(AppStorePersistence, AddNumbersDuplicatesAndUpdateKeepsTheIdentifier)
 {
     QSignalSpy changed(&m_store, &AppStore::appsChanged);
     addAll({"Shop", "Shop", "Shop"});
-    EXPECT_EQ(ids(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop-2"), QStringLiteral("shop-3")}));
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop-2"),
+                                  QStringLiteral("shop-3")}));
     EXPECT_EQ(changed.count(), 3);
 
     AppEntry renamed = m_store.apps().at(1);
@@ -191,7 +195,8 @@ TEST_F(AppStorePersistence, RemoveByIdentifier)
 {
     addAll({"A", "B"});
     QSignalSpy changed(&m_store, &AppStore::appsChanged);
-    EXPECT_EQ(m_store.remove(QStringLiteral("c")).error(), AppStoreError::appNotFound(QStringLiteral("c")));
+    EXPECT_EQ(m_store.remove(QStringLiteral("c")).error(),
+              AppStoreError::appNotFound(QStringLiteral("c")));
     ASSERT_TRUE(m_store.remove(QStringLiteral("a")));
     EXPECT_EQ(ids(), QStringList{QStringLiteral("b")});
     EXPECT_EQ(changed.count(), 1);
@@ -202,21 +207,16 @@ TEST_F(AppStorePersistence, RemoveByIdentifier)
 
 TEST_F(AppStorePersistence, MovePlacesEntriesBeforeTheDestination)
 {
-    struct Case {
+    struct Case
+    {
         QList<int> positions;
         int destination;
         const char* expected;
     };
     const Case cases[] = {
-        {{0}, 5, "b c d e a"},
-        {{4}, 0, "e a b c d"},
-        {{0, 2}, 4, "b d a c e"},
-        {{3, 1}, 1, "a b d c e"},
-        {{1, 3}, 2, "a b d c e"},
-        {{1}, 1, "a b c d e"},
-        {{1}, 2, "a b c d e"},
-        {{4, 4, 9, -1}, 0, "e a b c d"},
-        {{}, 0, "a b c d e"},
+        {{0}, 5, "b c d e a"},    {{4}, 0, "e a b c d"},           {{0, 2}, 4, "b d a c e"},
+        {{3, 1}, 1, "a b d c e"}, {{1, 3}, 2, "a b d c e"},        {{1}, 1, "a b c d e"},
+        {{1}, 2, "a b c d e"},    {{4, 4, 9, -1}, 0, "e a b c d"}, {{}, 0, "a b c d e"},
     };
     for (const Case& c : cases) {
         TestEnvironment env;

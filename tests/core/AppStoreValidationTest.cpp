@@ -40,18 +40,23 @@ TEST_F(AppStoreValidation, ReportsTheFirstBrokenRuleInOrder)
 {
     const QString project = this->project();
     const QString missing = m_env.root() + QStringLiteral("/nowhere");
-    struct Case {
+    struct Case
+    {
         AppEntry app;
         AppStoreError error;
     };
     const Case cases[] = {
         {entry(QStringLiteral("   "), {}, {}), AppStoreError::missingName()},
         {entry(QStringLiteral("Shop"), QStringLiteral(" \n"), {}), AppStoreError::missingCommand()},
-        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), QStringLiteral("\t")), AppStoreError::missingFolder()},
-        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), QStringLiteral("Projects/shop")),
+        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), QStringLiteral("\t")),
+         AppStoreError::missingFolder()},
+        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"),
+               QStringLiteral("Projects/shop")),
          AppStoreError::folderNotAbsolute(QStringLiteral("Projects/shop"))},
-        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), missing), AppStoreError::folderNotFound(missing)},
-        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), plainFile()), AppStoreError::folderNotFound(plainFile())},
+        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), missing),
+         AppStoreError::folderNotFound(missing)},
+        {entry(QStringLiteral("Shop"), QStringLiteral("npm start"), plainFile()),
+         AppStoreError::folderNotFound(plainFile())},
     };
     for (const Case& c : cases) {
         const auto result = m_store.validate(c.app);
@@ -62,29 +67,37 @@ TEST_F(AppStoreValidation, ReportsTheFirstBrokenRuleInOrder)
 
 TEST_F(AppStoreValidation, DescriptionsAreTheUserFacingSentences)
 {
-    EXPECT_EQ(AppStoreError::missingName().description(), QStringLiteral("Il nome è obbligatorio."));
-    EXPECT_EQ(AppStoreError::missingCommand().description(), QStringLiteral("Il comando di avvio è obbligatorio."));
-    EXPECT_EQ(AppStoreError::missingFolder().description(), QStringLiteral("La cartella del progetto è obbligatoria."));
+    EXPECT_EQ(AppStoreError::missingName().description(),
+              QStringLiteral("Il nome è obbligatorio."));
+    EXPECT_EQ(AppStoreError::missingCommand().description(),
+              QStringLiteral("Il comando di avvio è obbligatorio."));
+    EXPECT_EQ(AppStoreError::missingFolder().description(),
+              QStringLiteral("La cartella del progetto è obbligatoria."));
     EXPECT_EQ(AppStoreError::folderNotAbsolute(QStringLiteral("Projects/shop")).description(),
               QStringLiteral("La cartella deve essere un percorso assoluto: Projects/shop"));
-    EXPECT_EQ(AppStoreError::folderNotFound(QStringLiteral("/x")).description(), QStringLiteral("La cartella non esiste: /x"));
+    EXPECT_EQ(AppStoreError::folderNotFound(QStringLiteral("/x")).description(),
+              QStringLiteral("La cartella non esiste: /x"));
     EXPECT_EQ(AppStoreError::invalidEnvFile(QStringLiteral("../.env")).description(),
-              QStringLiteral("File di ambiente non valido: ../.env. Usa un percorso relativo alla cartella del progetto, senza \"..\"."));
-    EXPECT_EQ(AppStoreError::appNotFound(QStringLiteral("web")).description(), QStringLiteral("Applicativo non trovato: web"));
+              QStringLiteral("File di ambiente non valido: ../.env. Usa un percorso relativo alla "
+                             "cartella del progetto, senza \"..\"."));
+    EXPECT_EQ(AppStoreError::appNotFound(QStringLiteral("web")).description(),
+              QStringLiteral("Applicativo non trovato: web"));
     EXPECT_EQ(AppStoreError::readFailed(QStringLiteral("boom")).description(),
               QStringLiteral("Impossibile leggere l'elenco degli applicativi: boom"));
     EXPECT_EQ(AppStoreError::writeFailed(QStringLiteral("boom")).description(),
               QStringLiteral("Impossibile salvare l'elenco degli applicativi: boom"));
-    EXPECT_NE(AppStoreError::readFailed(QStringLiteral("a")), AppStoreError::readFailed(QStringLiteral("b")));
-    EXPECT_NE(AppStoreError::readFailed(QStringLiteral("a")), AppStoreError::writeFailed(QStringLiteral("a")));
+    EXPECT_NE(AppStoreError::readFailed(QStringLiteral("a")),
+              AppStoreError::readFailed(QStringLiteral("b")));
+    EXPECT_NE(AppStoreError::readFailed(QStringLiteral("a")),
+              AppStoreError::writeFailed(QStringLiteral("a")));
 }
 
 TEST_F(AppStoreValidation, TrimsEveryKindOfWhiteSpaceAndDropsEmptyOptionals)
 {
     // NEL, no-break space, line and paragraph separators count as white space too.
     const QString junk = QStringLiteral(" \t\n\u0085\u00a0\u2028\u2029\u3000");
-    AppEntry app = entry(junk + QStringLiteral("Shop") + junk, junk + QStringLiteral("npm start") + junk,
-                         junk + project() + junk);
+    AppEntry app = entry(junk + QStringLiteral("Shop") + junk,
+                         junk + QStringLiteral("npm start") + junk, junk + project() + junk);
     app.id = QStringLiteral("kept-as-given");
     app.notes = junk + QStringLiteral("note") + junk;
     app.url = QStringLiteral("   ");
@@ -102,28 +115,35 @@ TEST_F(AppStoreValidation, TrimsEveryKindOfWhiteSpaceAndDropsEmptyOptionals)
 
 TEST_F(AppStoreValidation, ExpandsTheTildeToTheHomeFolder)
 {
-    const auto valid = m_store.validate(entry(QStringLiteral("Shop"), QStringLiteral("make"), QStringLiteral("~/Projects/shop")));
+    const auto valid = m_store.validate(
+        entry(QStringLiteral("Shop"), QStringLiteral("make"), QStringLiteral("~/Projects/shop")));
     ASSERT_TRUE(valid);
     EXPECT_EQ(valid->folder, project());
 
-    const auto ofRoot = m_store.validate(entry(QStringLiteral("Root"), QStringLiteral("make"), QStringLiteral("~root")));
+    const auto ofRoot = m_store.validate(
+        entry(QStringLiteral("Root"), QStringLiteral("make"), QStringLiteral("~root")));
     ASSERT_TRUE(ofRoot);
     EXPECT_EQ(ofRoot->folder, QString::fromLocal8Bit(getpwnam("root")->pw_dir));
 }
 
 TEST_F(AppStoreValidation, EnvFilesMustStayInsideTheProject)
 {
-    struct Case {
+    struct Case
+    {
         QStringList given;
         std::optional<QStringList> stored; // nullopt: refused with the path in error
         QString offending;
     };
     const Case cases[] = {
-        {{QStringLiteral("  .env  "), QString(), QStringLiteral("../.env")}, std::nullopt, QStringLiteral("../.env")},
+        {{QStringLiteral("  .env  "), QString(), QStringLiteral("../.env")},
+         std::nullopt,
+         QStringLiteral("../.env")},
         {{QStringLiteral("config/.env"), QStringLiteral(" .env.local "), QStringLiteral("   ")},
-         QStringList{QStringLiteral("config/.env"), QStringLiteral(".env.local")}, {}},
+         QStringList{QStringLiteral("config/.env"), QStringLiteral(".env.local")},
+         {}},
         {{QStringLiteral("./.env"), QStringLiteral("a//b"), QStringLiteral("..env")},
-         QStringList{QStringLiteral("./.env"), QStringLiteral("a//b"), QStringLiteral("..env")}, {}},
+         QStringList{QStringLiteral("./.env"), QStringLiteral("a//b"), QStringLiteral("..env")},
+         {}},
         {{QStringLiteral(" /etc/.env")}, std::nullopt, QStringLiteral("/etc/.env")},
         {{QStringLiteral("~/.env")}, std::nullopt, QStringLiteral("~/.env")},
         {{QStringLiteral("config/../../.env")}, std::nullopt, QStringLiteral("config/../../.env")},
@@ -168,5 +188,6 @@ TEST(AppStoreIdentifier, NumbersCollisionsFromTwo)
         existing.append(app);
     }
     EXPECT_EQ(AppStore::makeIdentifier(QStringLiteral("Shop"), existing), QStringLiteral("shop-3"));
-    EXPECT_EQ(AppStore::makeIdentifier(QStringLiteral("Shop"), existing.mid(2)), QStringLiteral("shop"));
+    EXPECT_EQ(AppStore::makeIdentifier(QStringLiteral("Shop"), existing.mid(2)),
+              QStringLiteral("shop"));
 }

@@ -32,9 +32,9 @@ public:
                   "#!/bin/sh\nout=\"$1\"\nshift\n"
                   "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > \"$out.tmp\"\n"
                   "mv \"$out.tmp\" \"$out\"\n");
-        QFile::setPermissions(DesktopEntries::recorderScript(), QFileDevice::ReadOwner |
-                                                                    QFileDevice::WriteOwner |
-                                                                    QFileDevice::ExeOwner);
+        QFile::setPermissions(DesktopEntries::recorderScript(), QFileDevice::ReadOwner
+                                                                    | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ExeOwner);
     }
 
     QString root() const { return m_dir.path(); }
@@ -95,8 +95,8 @@ QByteArray webEntry(const QString& name, const QString& exec, const QByteArray& 
     QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + '\n';
     if (!exec.isEmpty())
         entry += "Exec=" + exec.toUtf8() + '\n';
-    return entry + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n" +
-           extraLines;
+    return entry + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"
+           + extraLines;
 }
 
 void install(const QString& folder, const QString& id, const QByteArray& entry)

@@ -62,7 +62,8 @@ TEST(JSONFile, FailedWriteLeavesTheOldFileWhole)
     writeFile(folder + QStringLiteral("/f.json"), "old");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(JSONFile::writeAtomically(folder + QStringLiteral("/f.json"), "new"));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(folder + QStringLiteral("/f.json")), "old");
 }
 

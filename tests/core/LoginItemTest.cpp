@@ -19,11 +19,11 @@ protected:
     QString makeProgram(const QString& relativePath)
     {
         const QString path = m_environment.root() + '/' + relativePath;
-        writeFile(path, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + launchedFile().toUtf8() +
-                            ".tmp'\nmv '" + launchedFile().toUtf8() + ".tmp' '" +
-                            launchedFile().toUtf8() + "'\n");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        writeFile(path, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + launchedFile().toUtf8()
+                            + ".tmp'\nmv '" + launchedFile().toUtf8() + ".tmp' '"
+                            + launchedFile().toUtf8() + "'\n");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner);
         return path;
     }
 
@@ -44,8 +44,8 @@ TEST_F(LoginItemTest, EnablingWritesAnAutostartEntryAndDisablingRemovesIt)
     EXPECT_EQ(item.errorMessage(), std::nullopt);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(LoginItem::entryPath(),
-              m_environment.home() +
-                  QStringLiteral("/.config/autostart/dev.orvane.Deploy.desktop"));
+              m_environment.home()
+                  + QStringLiteral("/.config/autostart/dev.orvane.Deploy.desktop"));
     EXPECT_TRUE(QFileInfo::exists(LoginItem::entryPath()));
 
     item.setEnabled(true);

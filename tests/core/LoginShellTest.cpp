@@ -10,22 +10,34 @@ TEST(LoginShell, ArgumentsDependOnTheShellFamily)
     ASSERT_FALSE(bash.isEmpty());
     const QString cmd = QStringLiteral("npm run dev");
     const auto interactive = [&](const QString& program) {
-        return QStringList{program, QStringLiteral("-i"), QStringLiteral("-l"), QStringLiteral("+m"), QStringLiteral("-c"), cmd};
+        return QStringList{program,
+                           QStringLiteral("-i"),
+                           QStringLiteral("-l"),
+                           QStringLiteral("+m"),
+                           QStringLiteral("-c"),
+                           cmd};
     };
     const auto plain = [&](const QString& program) {
         return QStringList{program, QStringLiteral("-l"), QStringLiteral("-c"), cmd};
     };
-    struct Case {
+    struct Case
+    {
         QString shell;
         LoginShell::Invocation expected;
     };
     const Case cases[] = {
-        {QStringLiteral("/bin/zsh"), {QStringLiteral("/bin/zsh"), interactive(QStringLiteral("/bin/zsh")), false}},
-        {QStringLiteral("/usr/bin/bash"), {QStringLiteral("/usr/bin/bash"), interactive(QStringLiteral("/usr/bin/bash")), true}},
-        {QStringLiteral("/bin/ksh"), {QStringLiteral("/bin/ksh"), interactive(QStringLiteral("/bin/ksh")), false}},
-        {QStringLiteral("/bin/mksh"), {QStringLiteral("/bin/mksh"), interactive(QStringLiteral("/bin/mksh")), false}},
-        {QStringLiteral("/bin/sh"), {QStringLiteral("/bin/sh"), plain(QStringLiteral("/bin/sh")), false}},
-        {QStringLiteral("/usr/bin/dash"), {QStringLiteral("/usr/bin/dash"), plain(QStringLiteral("/usr/bin/dash")), false}},
+        {QStringLiteral("/bin/zsh"),
+         {QStringLiteral("/bin/zsh"), interactive(QStringLiteral("/bin/zsh")), false}},
+        {QStringLiteral("/usr/bin/bash"),
+         {QStringLiteral("/usr/bin/bash"), interactive(QStringLiteral("/usr/bin/bash")), true}},
+        {QStringLiteral("/bin/ksh"),
+         {QStringLiteral("/bin/ksh"), interactive(QStringLiteral("/bin/ksh")), false}},
+        {QStringLiteral("/bin/mksh"),
+         {QStringLiteral("/bin/mksh"), interactive(QStringLiteral("/bin/mksh")), false}},
+        {QStringLiteral("/bin/sh"),
+         {QStringLiteral("/bin/sh"), plain(QStringLiteral("/bin/sh")), false}},
+        {QStringLiteral("/usr/bin/dash"),
+         {QStringLiteral("/usr/bin/dash"), plain(QStringLiteral("/usr/bin/dash")), false}},
         {QStringLiteral("/usr/bin/fish"), {bash, interactive(bash), true}},
         {QStringLiteral("/usr/bin/nu"), {bash, interactive(bash), true}},
         {QStringLiteral("/usr/bin/xonsh"), {bash, interactive(bash), true}},

@@ -21,7 +21,8 @@ namespace {
 
 RunningRecord recordOf(const QString& appID, pid_t pid, const QDateTime& startedAt)
 {
-    return RunningRecord{appID, pid, pid, QStringLiteral("serve"), QStringLiteral("/srv"), startedAt};
+    return RunningRecord{appID,    pid, pid, QStringLiteral("serve"), QStringLiteral("/srv"),
+                         startedAt};
 }
 
 RunningRecord recordOf(const QString& appID, const ChildGroup& group)
@@ -77,8 +78,9 @@ TEST(OrphanMonitor, StartTimeMustMatchWithinThreeSeconds)
         qint64 offsetMs;
         bool kept;
     };
-    for (const Case& c : {Case{-10'000, false}, Case{-3'100, false}, Case{-2'900, true}, Case{0, true},
-                          Case{2'900, true}, Case{3'100, false}, Case{10'000, false}}) {
+    for (const Case& c :
+         {Case{-10'000, false}, Case{-3'100, false}, Case{-2'900, true}, Case{0, true},
+          Case{2'900, true}, Case{3'100, false}, Case{10'000, false}}) {
         registry.save({recordOf(QStringLiteral("a"), group.pid(), started->addMSecs(c.offsetMs))});
         OrphanMonitor monitor(registry);
         monitor.scan();
@@ -164,7 +166,9 @@ TEST(OrphanMonitor, StoppingGroupsThatHonourSigtermForgetsThem)
     const ChildGroup second(QStringLiteral("trap 'exit 0' TERM; sleep 60 & wait"));
     const ChildGroup untouched(QStringLiteral("sleep 60"));
     registry.save({recordOf(QStringLiteral("a"), first), recordOf(QStringLiteral("b"), second)});
-    ASSERT_TRUE(waitUntil([&] { return liveGroupMembers(first.pid()) == 2 && liveGroupMembers(second.pid()) == 2; }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return liveGroupMembers(first.pid()) == 2 && liveGroupMembers(second.pid()) == 2; },
+        10000));
     OrphanMonitor monitor(registry);
     monitor.scan();
     ASSERT_EQ(monitor.orphans().size(), 2);
@@ -232,7 +236,8 @@ TEST(OrphanMonitor, ForgetLeavesProcessesRunningAndDropsOnlyTheListed)
     const ChildGroup first(QStringLiteral("sleep 60"));
     const ChildGroup second(QStringLiteral("sleep 60"));
     const ChildGroup third(QStringLiteral("sleep 60"));
-    const QList<RunningRecord> records{recordOf(QStringLiteral("a"), first), recordOf(QStringLiteral("b"), second),
+    const QList<RunningRecord> records{recordOf(QStringLiteral("a"), first),
+                                       recordOf(QStringLiteral("b"), second),
                                        recordOf(QStringLiteral("c"), third)};
     registry.save(records);
     OrphanMonitor monitor(registry);

@@ -18,13 +18,15 @@ TEST(OrphanRoundTrip, AppsOfAKilledRunAreFoundAndStoppedWhole)
 {
     const TestEnvironment environment;
     QProcess maker;
-    maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orphan_maker"), {environment.root()});
+    maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orphan_maker"),
+                {environment.root()});
     ASSERT_TRUE(maker.waitForReadyRead(20000)) << maker.readAllStandardError().toStdString();
     ASSERT_EQ(maker.readAllStandardOutput().trimmed(), QByteArray("ready"));
 
     QList<pid_t> children;
     for (const char* id : {"one", "two"}) {
-        const QString path = environment.root() + QLatin1Char('/') + QLatin1String(id) + QStringLiteral(".child");
+        const QString path =
+            environment.root() + QLatin1Char('/') + QLatin1String(id) + QStringLiteral(".child");
         ASSERT_TRUE(waitUntil([&] { return readFile(path).trimmed().toInt() > 0; }, 15000));
         children.append(readFile(path).trimmed().toInt());
     }

@@ -19,7 +19,8 @@ QStringList split(std::initializer_list<QByteArray> reads)
 
 TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::initializer_list<QByteArray> reads;
         QStringList lines;
@@ -34,8 +35,14 @@ TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
         {"colours", {"\x1b[32mok\x1b[0m done\n"}, {"ok done"}},
         {"window title", {"\x1b]0;title\x07visible\n"}, {"visible"}},
         {"OSC ended by ESC backslash", {"a\x1b]8;;http://x\x1b\\b\n"}, {"ab"}},
-        {"two-scalar escape", {"a\x1b" "7b\n"}, {"ab"}},
-        {"ESC then a non-ASCII scalar", {"a\x1b\xc3\xa8" "b\n"}, {"ab"}},
+        {"two-scalar escape",
+         {"a\x1b"
+          "7b\n"},
+         {"ab"}},
+        {"ESC then a non-ASCII scalar",
+         {"a\x1b\xc3\xa8"
+          "b\n"},
+         {"ab"}},
         {"lone ESC at the end", {"abc\x1b\n"}, {"abc"}},
         {"cut-off CSI", {"abc\x1b[12\n"}, {"abc"}},
         {"cut-off OSC", {"abc\x1b]title\n"}, {"abc"}},

@@ -13,7 +13,8 @@ TEST(Paths, FollowTheEnvironmentAtEachCall)
     TestEnvironment env;
     EXPECT_EQ(Paths::dataFolder(), env.home() + QStringLiteral("/.local/share/Brevant"));
     EXPECT_EQ(Paths::appsFile(), env.home() + QStringLiteral("/.local/share/Brevant/apps.json"));
-    EXPECT_EQ(Paths::preferencesFile(), env.home() + QStringLiteral("/.config/Brevant/preferences.json"));
+    EXPECT_EQ(Paths::preferencesFile(),
+              env.home() + QStringLiteral("/.config/Brevant/preferences.json"));
     EXPECT_EQ(Paths::socketPath(), env.root() + QStringLiteral("/runtime/Brevant/mcp.sock"));
 
     env.set("XDG_DATA_HOME", std::nullopt);
@@ -40,8 +41,10 @@ TEST(Paths, TildeExpansion)
 {
     TestEnvironment env;
     EXPECT_EQ(Paths::expandTilde(QStringLiteral("~")), env.home());
-    EXPECT_EQ(Paths::expandTilde(QStringLiteral("~/Projects/shop")), env.home() + QStringLiteral("/Projects/shop"));
+    EXPECT_EQ(Paths::expandTilde(QStringLiteral("~/Projects/shop")),
+              env.home() + QStringLiteral("/Projects/shop"));
     EXPECT_EQ(Paths::expandTilde(QStringLiteral("~root/x")), QStringLiteral("/root/x"));
-    EXPECT_EQ(Paths::expandTilde(QStringLiteral("~no-such-user-xyz/x")), QStringLiteral("~no-such-user-xyz/x"));
+    EXPECT_EQ(Paths::expandTilde(QStringLiteral("~no-such-user-xyz/x")),
+              QStringLiteral("~no-such-user-xyz/x"));
     EXPECT_EQ(Paths::expandTilde(QStringLiteral("a/~b")), QStringLiteral("a/~b"));
 }

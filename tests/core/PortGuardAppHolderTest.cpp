@@ -13,8 +13,8 @@ quint16 startListeningApp(Checker& checker, const AppEntry& base, const QString&
 {
     const QString portFile = folder + QStringLiteral("/") + base.id + QStringLiteral(".port");
     AppEntry entry = base;
-    entry.command = QStringLiteral("echo ready; ") +
-                    holderCommand(folder, QStringLiteral("api-server"), portFile);
+    entry.command = QStringLiteral("echo ready; ")
+                    + holderCommand(folder, QStringLiteral("api-server"), portFile);
     checker.manager.start(entry);
     return readPort(portFile);
 }

@@ -63,8 +63,8 @@ TEST(PortGuardStart, StoppingAHolderThatHonoursSigtermStartsTheApp)
     // The holder shares its group with a process that must be left alone.
     const QString companionFile = environment.root() + QStringLiteral("/companion.pid");
     const QString portFile = environment.root() + QStringLiteral("/holder.port");
-    const ChildGroup group(QStringLiteral("sleep 60 & echo $! > '%1'; ").arg(companionFile) +
-                           holderCommand(environment.root(), QStringLiteral("holder"), portFile));
+    const ChildGroup group(QStringLiteral("sleep 60 & echo $! > '%1'; ").arg(companionFile)
+                           + holderCommand(environment.root(), QStringLiteral("holder"), portFile));
     const quint16 port = readPort(portFile);
     ASSERT_NE(port, 0);
     const pid_t companion = readFile(companionFile).trimmed().toInt();
@@ -96,8 +96,8 @@ TEST(PortGuardStart, AHolderGoneBeforeTheAnswerCannotBeStopped)
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     ASSERT_EQ(checker.prompter.alerts().size(), 2);
     EXPECT_EQ(checker.prompter.alerts().at(1),
-              (PortAlert{QStringLiteral("Impossibile arrestare ") +
-                             ownerText(QStringLiteral("holder"), holder.pid()),
+              (PortAlert{QStringLiteral("Impossibile arrestare ")
+                             + ownerText(QStringLiteral("holder"), holder.pid()),
                          QString::fromLocal8Bit(std::strerror(ESRCH)),
                          {QStringLiteral("OK")}}));
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
@@ -132,8 +132,8 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
         appWithURL(QStringLiteral("two"), environment.root(), localURL(second.port())));
     EXPECT_TRUE(waitUntil(
         [&] {
-            return checker.isActive(QStringLiteral("one")) &&
-                   checker.isActive(QStringLiteral("two"));
+            return checker.isActive(QStringLiteral("one"))
+                   && checker.isActive(QStringLiteral("two"));
         },
         10000));
     EXPECT_EQ(checker.prompter.alerts().size(), 2);

@@ -36,8 +36,8 @@ TEST(PortGuardStubborn, AHolderIgnoringSigtermIsForcedAfterThreeSeconds)
     EXPECT_GE(checker.prompter.askedAt().at(1) - checker.prompter.askedAt().at(0), 3000);
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     ASSERT_TRUE(waitUntil([&] { return holder.group().hasExited(); }, 10000));
-    EXPECT_TRUE(WIFSIGNALED(holder.group().waitStatus()) &&
-                WTERMSIG(holder.group().waitStatus()) == SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(holder.group().waitStatus())
+                && WTERMSIG(holder.group().waitStatus()) == SIGKILL);
 }
 
 TEST(PortGuardStubborn, APortStillTakenAfterTheKillLetsTheUserStartAnyway)

@@ -11,11 +11,13 @@ TEST(Preferences, DefaultsForMissingFileAndWrongTypes)
     TestEnvironment env;
     Preferences prefs;
     EXPECT_TRUE(prefs.boolValue(QStringLiteral("notifiesUnexpectedExits"), true));
-    EXPECT_EQ(prefs.stringValue(QStringLiteral("appTheme"), QStringLiteral("system")), QStringLiteral("system"));
+    EXPECT_EQ(prefs.stringValue(QStringLiteral("appTheme"), QStringLiteral("system")),
+              QStringLiteral("system"));
 
     writeFile(prefs.filePath(), R"({"flag": "yes", "theme": 3, "port": 47800.5, "n": 12})");
     EXPECT_FALSE(prefs.boolValue(QStringLiteral("flag"), false));
-    EXPECT_EQ(prefs.stringValue(QStringLiteral("theme"), QStringLiteral("system")), QStringLiteral("system"));
+    EXPECT_EQ(prefs.stringValue(QStringLiteral("theme"), QStringLiteral("system")),
+              QStringLiteral("system"));
     EXPECT_EQ(prefs.intValue(QStringLiteral("port")), std::nullopt);
     EXPECT_EQ(prefs.intValue(QStringLiteral("n")), 12);
 }

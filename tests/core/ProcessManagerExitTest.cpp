@@ -42,7 +42,8 @@ TEST(ProcessManagerExit, EndsOnTheirOwn)
     const TestEnvironment environment;
     const RunningRegistry registry;
     const QList<ExitCase> cases{
-        {"echo out; echo err >&2", QStringLiteral("● Processo terminato"), Status::stopped(), std::nullopt},
+        {"echo out; echo err >&2", QStringLiteral("● Processo terminato"), Status::stopped(),
+         std::nullopt},
         {"exit 2", QStringLiteral("✕ Processo terminato con codice 2"), Status::failed(2),
          QStringLiteral("Codice di uscita 2")},
         {"kill -9 $$", QStringLiteral("✕ Processo terminato dal segnale 9"), Status::failed(137),
@@ -51,7 +52,8 @@ TEST(ProcessManagerExit, EndsOnTheirOwn)
     for (const ExitCase& c : cases) {
         ProcessManager manager(registry);
         QSignalSpy unexpected(&manager, &ProcessManager::unexpectedExit);
-        const AppEntry entry = appEntry(QStringLiteral("app"), QString::fromUtf8(c.command), environment.root());
+        const AppEntry entry =
+            appEntry(QStringLiteral("app"), QString::fromUtf8(c.command), environment.root());
         manager.start(entry);
         const AppProcess& process = *manager.process(entry.id);
         ASSERT_TRUE(waitUntilInactive(process)) << c.command;
@@ -70,7 +72,8 @@ TEST(ProcessManagerExit, OutputOfBothStreamsReachesTheLog)
 {
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
-    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("echo out; echo err >&2"), environment.root()));
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("echo out; echo err >&2"),
+                           environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
     QList<std::pair<LogLine::Source, QString>> seen;
@@ -87,16 +90,19 @@ TEST(ProcessManagerExit, AShellKilledFromOutsideIsReportedOnce)
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
     QSignalSpy unexpected(&manager, &ProcessManager::unexpectedExit);
-    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("sleep 60; true"), environment.root()));
+    manager.start(
+        appEntry(QStringLiteral("app"), QStringLiteral("sleep 60; true"), environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_NE(process.runner(), nullptr);
     ::kill(process.runner()->pid(), SIGKILL);
     ASSERT_TRUE(waitUntilInactive(process));
     EXPECT_EQ(process.status(), Status::failed(137));
-    EXPECT_EQ(systemTexts(process).constLast(), QStringLiteral("✕ Processo terminato dal segnale 9"));
+    EXPECT_EQ(systemTexts(process).constLast(),
+              QStringLiteral("✕ Processo terminato dal segnale 9"));
     QTest::qWait(300);
     ASSERT_EQ(unexpected.size(), 1);
-    EXPECT_EQ(unexpected.at(0).at(2).toString(), QStringLiteral("Terminata dal segnale 9 (Killed)"));
+    EXPECT_EQ(unexpected.at(0).at(2).toString(),
+              QStringLiteral("Terminata dal segnale 9 (Killed)"));
 }
 
 TEST(ProcessManagerExit, TheRegistryHoldsTheGroupWhileItRuns)

@@ -32,7 +32,9 @@ TEST(ProcessManagerLog, TrimsTo2000LinesAfter2201)
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
     // The start line and 2200 lines of output: 2201 lines in all.
-    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("seq 1 2199; exec sh -c 'echo ready; exec sleep 60'"), environment.root()));
+    manager.start(appEntry(QStringLiteral("app"),
+                           QStringLiteral("seq 1 2199; exec sh -c 'echo ready; exec sleep 60'"),
+                           environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntil([&] { return process.nextLineID() == 2201; }, 15000));
     EXPECT_EQ(ids(process), expectedIDs(2201));
@@ -48,7 +50,8 @@ TEST(ProcessManagerLog, AFloodKeepsTheSameLinesAsAppendingOneByOne)
 {
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
-    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("seq 1 50000"), environment.root()));
+    manager.start(
+        appEntry(QStringLiteral("app"), QStringLiteral("seq 1 50000"), environment.root()));
     AppProcess& process = *manager.process(QStringLiteral("app"));
     qsizetype largest = 0;
     int batches = 0;
@@ -100,7 +103,8 @@ TEST(ProcessManagerLog, OutputAfterTheExitStillLands)
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
     // The background child outlives the shell and writes after the exit was handled.
-    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("(sleep 2; echo late) & exit 0"), environment.root()));
+    manager.start(appEntry(QStringLiteral("app"), QStringLiteral("(sleep 2; echo late) & exit 0"),
+                           environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
     ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("late")); }, 15000));

@@ -24,21 +24,25 @@ TEST(ProcessManagerStop, StopsServersThatHandleSigterm)
         QString endLine;
     };
     // One that exits with 0 from its handler, one that the signal ends.
-    for (const Case& c : {Case{QStringLiteral("trap 'exit 0' TERM; echo ready; while true; do sleep 0.1; done"),
-                               QStringLiteral("● Processo terminato")},
-                          Case{QStringLiteral("exec sh -c 'echo ready; exec sleep 60'"), QStringLiteral("● Processo arrestato")}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("trap 'exit 0' TERM; echo ready; while true; do sleep 0.1; done"),
+               QStringLiteral("● Processo terminato")},
+          Case{QStringLiteral("exec sh -c 'echo ready; exec sleep 60'"),
+               QStringLiteral("● Processo arrestato")}}) {
         ProcessManager manager(std::nullopt);
         QSignalSpy unexpected(&manager, &ProcessManager::unexpectedExit);
         manager.start(appEntry(QStringLiteral("srv"), c.command, environment.root()));
         const AppProcess& process = *manager.process(QStringLiteral("srv"));
-        ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("ready")); }, 15000));
+        ASSERT_TRUE(
+            waitUntil([&] { return texts(process).contains(QStringLiteral("ready")); }, 15000));
         manager.stop(QStringLiteral("srv"));
         EXPECT_EQ(process.status(), Status::stopping());
         EXPECT_TRUE(process.stopRequested());
         EXPECT_EQ(texts(process).constLast(), stopLine);
         ASSERT_TRUE(waitUntilInactive(process));
         EXPECT_EQ(process.status(), Status::stopped());
-        EXPECT_EQ(systemTexts(process).mid(1), (QStringList{stopLine, c.endLine})) << c.command.toStdString();
+        EXPECT_EQ(systemTexts(process).mid(1), (QStringList{stopLine, c.endLine}))
+            << c.command.toStdString();
         EXPECT_FALSE(process.stopRequested());
         EXPECT_EQ(unexpected.size(), 0);
     }
@@ -49,9 +53,10 @@ TEST(ProcessManagerStop, StopKillsTheWholeGroupIncludingGrandchildren)
     const TestEnvironment environment;
     const QString pidFile = environment.root() + QStringLiteral("/grandchild.pid");
     ProcessManager manager(std::nullopt);
-    manager.start(appEntry(QStringLiteral("app"),
-                           QStringLiteral("sh -c 'sleep 60 & echo $! > %1; wait' & wait").arg(pidFile),
-                           environment.root()));
+    manager.start(
+        appEntry(QStringLiteral("app"),
+                 QStringLiteral("sh -c 'sleep 60 & echo $! > %1; wait' & wait").arg(pidFile),
+                 environment.root()));
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     const pid_t group = process.runner()->pid();
     const pid_t grandchild = readPID(pidFile);
@@ -105,11 +110,14 @@ TEST(ProcessManagerStop, RestartOfARunningAppStartsTheNewEntry)
     const pid_t oldPID = process.runner()->pid();
     manager.restart(appEntry(QStringLiteral("app"), second, environment.root()));
     EXPECT_EQ(process.status(), Status::stopping());
-    ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("second")); }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return texts(process).contains(QStringLiteral("second")); }, 15000));
     EXPECT_EQ(systemTexts(process),
-              (QStringList{QStringLiteral("▶ Avvio di «") + first + QStringLiteral("» in ") + environment.root(), stopLine,
-                           QStringLiteral("● Processo arrestato"),
-                           QStringLiteral("▶ Avvio di «") + second + QStringLiteral("» in ") + environment.root()}));
+              (QStringList{QStringLiteral("▶ Avvio di «") + first + QStringLiteral("» in ")
+                               + environment.root(),
+                           stopLine, QStringLiteral("● Processo arrestato"),
+                           QStringLiteral("▶ Avvio di «") + second + QStringLiteral("» in ")
+                               + environment.root()}));
     EXPECT_EQ(process.status(), Status::running());
     EXPECT_NE(process.runner()->pid(), oldPID);
     EXPECT_FALSE(process.restartEntry().has_value());
@@ -125,8 +133,12 @@ TEST(ProcessManagerStop, RestartWhileStoppingStartsOnce)
     const AppProcess& process = *manager.process(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilReady(process));
     manager.stop(QStringLiteral("app"));
-    manager.restart(appEntry(QStringLiteral("app"), QStringLiteral("exec sh -c 'echo one; exec sleep 60'"), environment.root()));
-    manager.restart(appEntry(QStringLiteral("app"), QStringLiteral("exec sh -c 'echo two; exec sleep 60'"), environment.root()));
+    manager.restart(appEntry(QStringLiteral("app"),
+                             QStringLiteral("exec sh -c 'echo one; exec sleep 60'"),
+                             environment.root()));
+    manager.restart(appEntry(QStringLiteral("app"),
+                             QStringLiteral("exec sh -c 'echo two; exec sleep 60'"),
+                             environment.root()));
     EXPECT_EQ(systemTexts(process).count(stopLine), 1);
     ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("two")); }, 15000));
     QTest::qWait(300);
@@ -162,7 +174,8 @@ TEST(ProcessManagerStop, StopAllCancelsAPendingRestartAndKillsAtTheDeadline)
     ASSERT_TRUE(waitUntilReady(holdout));
     const pid_t stubbornGroup = holdout.runner()->pid();
     manager.stop(QStringLiteral("polite"));
-    manager.restart(appEntry(QStringLiteral("polite"), QStringLiteral("echo again"), environment.root()));
+    manager.restart(
+        appEntry(QStringLiteral("polite"), QStringLiteral("echo again"), environment.root()));
     ASSERT_TRUE(polite.restartEntry().has_value());
 
     bool completed = false;

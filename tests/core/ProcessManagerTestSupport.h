@@ -41,7 +41,8 @@ inline QStringList systemTexts(const AppProcess& process)
 // interactive login shell ignores it while it starts, so tests stop apps only after that.
 inline const QString sleeper = QStringLiteral("exec sh -c 'echo ready; exec sleep 60'");
 // The same, but the whole group ignores SIGTERM.
-inline const QString stubborn = QStringLiteral("exec sh -c \"trap '' TERM; echo ready; sleep 60 & wait\"");
+inline const QString stubborn =
+    QStringLiteral("exec sh -c \"trap '' TERM; echo ready; sleep 60 & wait\"");
 
 inline bool waitUntilReady(const AppProcess& process)
 {

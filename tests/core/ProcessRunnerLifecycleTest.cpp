@@ -46,7 +46,7 @@ TEST(ProcessRunnerLifecycle, SpawnFailuresCarryTheSystemError)
     TestEnvironment env;
     const int before = openDescriptorCount();
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("/bin/sh"), env.root() + QStringLiteral("/gone")},    // folder missing
+        {QStringLiteral("/bin/sh"), env.root() + QStringLiteral("/gone")}, // folder missing
         {env.root() + QStringLiteral("/bin/zsh"), QStringLiteral("/tmp")}, // shell missing
     };
     for (const auto& [shell, folder] : cases) {
@@ -55,11 +55,13 @@ TEST(ProcessRunnerLifecycle, SpawnFailuresCarryTheSystemError)
         ASSERT_FALSE(runner);
         EXPECT_EQ(runner.error(), ProcessRunnerError::spawnFailed(ENOENT));
         EXPECT_EQ(runner.error().description(),
-                  QStringLiteral("Impossibile avviare il processo: ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+                  QStringLiteral("Impossibile avviare il processo: ")
+                      + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     EXPECT_EQ(openDescriptorCount(), before);
     EXPECT_EQ(ProcessRunnerError::pipeFailed(EMFILE).description(),
-              QStringLiteral("Impossibile creare i canali di output: ") + QString::fromLocal8Bit(std::strerror(EMFILE)));
+              QStringLiteral("Impossibile creare i canali di output: ")
+                  + QString::fromLocal8Bit(std::strerror(EMFILE)));
 }
 
 TEST(ProcessRunnerLifecycle, LeavesNoDescriptorOpenAfterTheEnd)

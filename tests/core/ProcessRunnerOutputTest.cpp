@@ -10,7 +10,8 @@ using Termination = ProcessRunner::Termination;
 namespace {
 
 // Runs a command with /bin/sh to its end; returns the probe.
-std::shared_ptr<RunnerProbe> run(const QString& command, const QString& shell = QStringLiteral("/bin/sh"))
+std::shared_ptr<RunnerProbe> run(const QString& command,
+                                 const QString& shell = QStringLiteral("/bin/sh"))
 {
     auto probe = RunnerProbe::create();
     auto runner = probe->start(command, shell);
@@ -25,7 +26,8 @@ TEST(ProcessRunnerOutput, TurnsRealOutputIntoLines)
 {
     TestEnvironment env;
     const QString fffd(QChar(0xfffd));
-    struct Case {
+    struct Case
+    {
         const char* command;
         QStringList out;
     };
@@ -91,8 +93,9 @@ TEST(ProcessRunnerOutput, AppEnvironmentDropsPortAndUnbuffersPython)
     const QStringList environment = ProcessRunner::appEnvironment();
     EXPECT_TRUE(environment.contains(QStringLiteral("PYTHONUNBUFFERED=1")));
     EXPECT_TRUE(environment.contains(QStringLiteral("ORVANE_PROBE=kept")));
-    EXPECT_FALSE(std::any_of(environment.cbegin(), environment.cend(),
-                             [](const QString& entry) { return entry.startsWith(QStringLiteral("PORT=")); }));
+    EXPECT_FALSE(std::any_of(environment.cbegin(), environment.cend(), [](const QString& entry) {
+        return entry.startsWith(QStringLiteral("PORT="));
+    }));
 
     const auto probe = run(QStringLiteral(R"(echo "port=${PORT-unset} python=$PYTHONUNBUFFERED")"));
     EXPECT_EQ(probe->out(), QStringList{QStringLiteral("port=unset python=1")});
@@ -103,21 +106,25 @@ TEST(ProcessRunnerOutput, TheChildGetsOnlyTheThreeStandardDescriptors)
     TestEnvironment env;
     // ls is another process, so it lists the shell's descriptors without its own.
     const auto probe = run(QStringLiteral("ls /proc/$$/fd; readlink /proc/$$/fd/0"));
-    EXPECT_EQ(probe->out(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("/dev/null")}));
+    EXPECT_EQ(probe->out(), (QStringList{QStringLiteral("0"), QStringLiteral("1"),
+                                         QStringLiteral("2"), QStringLiteral("/dev/null")}));
 }
 
 TEST(ProcessRunnerOutput, BashJobControlComplaintsStayOutOfTheLog)
 {
     TestEnvironment env;
-    const auto probe = run(QStringLiteral("echo own-error >&2; echo 'bash: no job control in this shell' >&2; echo done"),
-                           QStringLiteral("/bin/bash"));
+    const auto probe =
+        run(QStringLiteral(
+                "echo own-error >&2; echo 'bash: no job control in this shell' >&2; echo done"),
+            QStringLiteral("/bin/bash"));
     EXPECT_EQ(probe->out(), QStringList{QStringLiteral("done")});
     const QStringList err = probe->err();
     // Start-up files may legitimately complain; the job-control lines must not, the command's own
     // lines (even one that looks like a complaint) must all arrive.
     ASSERT_GE(err.size(), 2);
     EXPECT_EQ(err.mid(err.size() - 2),
-              (QStringList{QStringLiteral("own-error"), QStringLiteral("bash: no job control in this shell")}));
+              (QStringList{QStringLiteral("own-error"),
+                           QStringLiteral("bash: no job control in this shell")}));
     for (const QString& line : err.mid(0, err.size() - 2)) {
         EXPECT_FALSE(line.contains(QStringLiteral("job control"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("terminal process group"))) << line.toStdString();

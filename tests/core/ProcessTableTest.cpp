@@ -1,5 +1,5 @@
-#include "core/ListeningSockets.h"
 #include "core/ProcessTable.h"
+#include "core/ListeningSockets.h"
 
 #include "ChildGroup.h"
 #include "TestEnvironment.h"
@@ -54,8 +54,9 @@ public:
             if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
                 && ::listen(fd, 4) == 0
                 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-                port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
-                                               : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+                port =
+                    ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                                            : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
             pid_t sharer = 0;
             if (withSharer && (sharer = ::fork()) == 0) {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -69,7 +70,8 @@ public:
         }
         ::close(channel[1]);
         EXPECT_EQ(::read(channel[0], &m_port, sizeof m_port), static_cast<ssize_t>(sizeof m_port));
-        EXPECT_EQ(::read(channel[0], &m_sharer, sizeof m_sharer), static_cast<ssize_t>(sizeof m_sharer));
+        EXPECT_EQ(::read(channel[0], &m_sharer, sizeof m_sharer),
+                  static_cast<ssize_t>(sizeof m_sharer));
         ::close(channel[0]);
     }
     ~Listener()
@@ -95,7 +97,8 @@ TEST(ProcessTable, FindsAnIPv4Listener)
     const Listener listener(AF_INET, "holder v4");
     ASSERT_NE(listener.port(), 0);
     const QList<PortOwner> owners = ProcessTable::listeners(listener.port());
-    EXPECT_EQ(owners, QList<PortOwner>{(PortOwner{listener.pid(), listener.pid(), QStringLiteral("holder v4")})});
+    EXPECT_EQ(owners, QList<PortOwner>{(
+                          PortOwner{listener.pid(), listener.pid(), QStringLiteral("holder v4")})});
 }
 
 TEST(ProcessTable, FindsAnIPv6Listener)
@@ -103,7 +106,8 @@ TEST(ProcessTable, FindsAnIPv6Listener)
     const Listener listener(AF_INET6, "holder v6");
     ASSERT_NE(listener.port(), 0);
     const QList<PortOwner> owners = ProcessTable::listeners(listener.port());
-    EXPECT_EQ(owners, QList<PortOwner>{(PortOwner{listener.pid(), listener.pid(), QStringLiteral("holder v6")})});
+    EXPECT_EQ(owners, QList<PortOwner>{(
+                          PortOwner{listener.pid(), listener.pid(), QStringLiteral("holder v6")})});
 }
 
 TEST(ProcessTable, ListsEveryProcessHoldingTheSocketOnce)

@@ -16,7 +16,10 @@ class RunnerProbe : public std::enable_shared_from_this<RunnerProbe>
 public:
     using Clock = std::chrono::steady_clock;
 
-    [[nodiscard]] static std::shared_ptr<RunnerProbe> create() { return std::shared_ptr<RunnerProbe>(new RunnerProbe); }
+    [[nodiscard]] static std::shared_ptr<RunnerProbe> create()
+    {
+        return std::shared_ptr<RunnerProbe>(new RunnerProbe);
+    }
 
     // Starts the command with a known shell (default /bin/sh), in folder, with the app environment.
     [[nodiscard]] std::expected<std::unique_ptr<ProcessRunner>, ProcessRunnerError>

@@ -48,7 +48,9 @@ int main()
         kill(-(*runner)->pid(), SIGKILL);
         return 2;
     }
-    std::printf("%s %d %s\n", termination->kind == ProcessRunner::Termination::Kind::exited ? "exited" : "signaled",
+    std::printf("%s %d %s\n",
+                termination->kind == ProcessRunner::Termination::Kind::exited ? "exited"
+                                                                              : "signaled",
                 termination->code, qPrintable(lines.join(QLatin1Char(' '))));
     // The callbacks may still run on the reader threads: leave without destroying what they use.
     std::fflush(stdout);

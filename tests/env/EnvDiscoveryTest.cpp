@@ -62,7 +62,7 @@ TEST(EnvDiscovery, KeepsTheConfiguredFilesInTheirOrder)
     p.app.envFiles = QStringList{"config/.env.local", "missing.env", "folder.env", ".env"};
 
     EXPECT_EQ(envFilePaths(p.app), (QStringList{p.path(QStringLiteral("config/.env.local")),
-                                               p.path(QStringLiteral(".env"))}));
+                                                p.path(QStringLiteral(".env"))}));
     const QList<EditableEnvFile> expected{
         {QStringLiteral("config/.env.local"), p.path(QStringLiteral("config/.env.local")), true},
         {QStringLiteral("missing.env"), p.path(QStringLiteral("missing.env")), false},
@@ -79,8 +79,7 @@ TEST(EnvDiscovery, TheFirstFileDefiningAKeyWins)
     Project p;
     p.write(QStringLiteral(".env"), "PORT=3000\nPORT=3001\n");
     p.write(QStringLiteral(".env.local"), "PORT=4000\nHOST=\"local\\thost\"\nM='a\nb'\n");
-    const QMap<QString, QString> values{
-        {"PORT", "3000"}, {"HOST", "local\thost"}, {"M", "a\nb"}};
+    const QMap<QString, QString> values{{"PORT", "3000"}, {"HOST", "local\thost"}, {"M", "a\nb"}};
     EXPECT_EQ(mergedEnvValues(p.app), values);
 }
 
@@ -95,7 +94,8 @@ TEST(EnvDiscovery, SkipsFilesThatAreNotUTF8OrCannotBeRead)
 TEST(EnvDiscovery, OffersANewDotEnvWhenThereIsNone)
 {
     Project p;
-    const QList<EditableEnvFile> expected{{QStringLiteral(".env"), p.path(QStringLiteral(".env")), false}};
+    const QList<EditableEnvFile> expected{
+        {QStringLiteral(".env"), p.path(QStringLiteral(".env")), false}};
     EXPECT_EQ(editableEnvFiles(p.app), expected);
     EXPECT_TRUE(envFilePaths(p.app).isEmpty());
     EXPECT_TRUE(mergedEnvValues(p.app).isEmpty());

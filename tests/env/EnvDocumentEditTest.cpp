@@ -12,7 +12,7 @@ QString text(const char* utf8)
 }
 
 // Applies an edit that must succeed and returns the rendered text.
-template <typename Edit>
+template<typename Edit>
 QString edited(const char* input, Edit edit)
 {
     EnvDocument document = EnvDocument::parse(text(input));
@@ -50,8 +50,9 @@ TEST(EnvDocumentEdit, SetValueRewritesOnlyTheValue)
         {"A=#comment\n", 0, "", "A=#comment\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(edited(c.input, [&](EnvDocument& d) { return d.setValue(c.index, text(c.value)); }),
-                  text(c.expected))
+        EXPECT_EQ(
+            edited(c.input, [&](EnvDocument& d) { return d.setValue(c.index, text(c.value)); }),
+            text(c.expected))
             << c.input;
     }
 }
@@ -85,8 +86,8 @@ TEST(EnvDocumentEdit, RefusedEditsLeaveTheDocumentUnchanged)
     const Case cases[] = {
         {[](EnvDocument& d) { return d.setValue(6, text("x")); }, EnvEditError::lineOutOfRange(6),
          "La riga 7 non esiste."},
-        {[](EnvDocument& d) { return d.setValue(-1, text("x")); },
-         EnvEditError::lineOutOfRange(-1), "La riga 0 non esiste."},
+        {[](EnvDocument& d) { return d.setValue(-1, text("x")); }, EnvEditError::lineOutOfRange(-1),
+         "La riga 0 non esiste."},
         {[](EnvDocument& d) { return d.setValue(0, text("x")); }, EnvEditError::notEditable(0),
          "La riga 1 non è una variabile modificabile."},
         {[](EnvDocument& d) { return d.setValue(2, text("x")); }, EnvEditError::notEditable(2),
@@ -99,8 +100,7 @@ TEST(EnvDocumentEdit, RefusedEditsLeaveTheDocumentUnchanged)
          "La riga 5 non è una variabile modificabile."},
         {[](EnvDocument& d) { return d.removeEntry(7); }, EnvEditError::lineOutOfRange(7),
          "La riga 8 non esiste."},
-        {[](EnvDocument& d) { return d.setValue(1, text("a\nb")); },
-         EnvEditError::multilineValue(),
+        {[](EnvDocument& d) { return d.setValue(1, text("a\nb")); }, EnvEditError::multilineValue(),
          "Il valore non può contenere a capo. Per i valori su più righe usa un editor di testo."},
         {[](EnvDocument& d) { return d.addVariable(text("9X"), text("1")); },
          EnvEditError::invalidKey(text("9X")),
@@ -143,7 +143,11 @@ TEST(EnvDocumentEdit, AddVariableFollowsTheFileStyle)
               text("# c\nexport A = 1\nC:=x\nexport B = \"two words\"\n"));
     EXPECT_EQ(edited("  A\t=\t1\n", add("B", "")), text("  A\t=\t1\nB\t=\t\n"));
     EXPECT_EQ(edited("A=1\r\nB=2", add("C", "3")), text("A=1\r\nB=2\r\nC=3"));
-    EXPECT_EQ(edited("\xEF\xBB\xBF" "A=1", add("C", "$x")), text("\xEF\xBB\xBF" "A=1\nC=\"$x\""));
+    EXPECT_EQ(edited("\xEF\xBB\xBF"
+                     "A=1",
+                     add("C", "$x")),
+              text("\xEF\xBB\xBF"
+                   "A=1\nC=\"$x\""));
 }
 
 TEST(EnvDocumentEdit, RemovingAnAddedLineGivesBackTheBytesThatWereRead)

@@ -21,7 +21,8 @@ TEST(EnvDocumentParse, UneditedDocumentsRenderTheBytesThatWereRead)
         "\n",
         "A=1",
         "A=1\n",
-        "\xEF\xBB\xBF" "A=1\r\nB=2\n",
+        "\xEF\xBB\xBF"
+        "A=1\r\nB=2\n",
         "\xEF\xBB\xBF",
         "A=1\r\nB=2\nC=3\r\n",
         "  A = b   \n\tB=c\t\n",
@@ -79,11 +80,13 @@ TEST(EnvDocumentParse, TakesTheFirstNonEmptyEndingAsTheDocumentEnding)
 
 TEST(EnvDocumentParse, HandlesTheByteOrderMark)
 {
-    const auto document = EnvDocument::parseData(QByteArray("\xEF\xBB\xBF" "A=1\n"));
+    const auto document = EnvDocument::parseData(QByteArray("\xEF\xBB\xBF"
+                                                            "A=1\n"));
     ASSERT_TRUE(document.has_value());
     EXPECT_TRUE(document->hasBOM());
     EXPECT_EQ(entryAt(*document, 0).key(), text("A"));
-    EXPECT_EQ(document->renderData(), QByteArray("\xEF\xBB\xBF" "A=1\n"));
+    EXPECT_EQ(document->renderData(), QByteArray("\xEF\xBB\xBF"
+                                                 "A=1\n"));
     EXPECT_FALSE(EnvDocument::parse(text("A=\xEF\xBB\xBF")).hasBOM());
 }
 
@@ -157,11 +160,15 @@ TEST(EnvDocumentParse, ClassifiesBlankCommentAndUnparsedLines)
         {"=x", 4},
         {"1A=x", 4},
         {"MY KEY=x", 4},
-        {"\xC3\x84" "B=1", 4},
+        {"\xC3\x84"
+         "B=1",
+         4},
         {"export =1", 4},
         {"just words", 4},
         {"\r#x", 4},
-        {"\xC2\xA0" "A=1", 4},
+        {"\xC2\xA0"
+         "A=1",
+         4},
     };
     for (const auto& [line, kind] : cases) {
         const EnvDocument document = EnvDocument::parse(text(line) + u'\n');
@@ -251,9 +258,10 @@ TEST(EnvDocumentParse, RefusesBytesThatAreNotStrictUTF8)
         QByteArray("A=\xF8\x88\x80\x80\x80\n"), // five-byte form
         QByteArray("A=\x80\n"),                 // lone continuation byte
         QByteArray("A=\xFF\n"),
-        QByteArray("A=\xE2\x82"),               // truncated at the end
-        QByteArray("A=\xE2\x82" "B\n"),         // truncated in the middle
-        QByteArray("\xEF\xBB"),                 // a cut byte-order mark
+        QByteArray("A=\xE2\x82"), // truncated at the end
+        QByteArray("A=\xE2\x82"
+                   "B\n"),      // truncated in the middle
+        QByteArray("\xEF\xBB"), // a cut byte-order mark
     };
     for (const QByteArray& bytes : cases) {
         const auto document = EnvDocument::parseData(bytes);

@@ -17,8 +17,7 @@ class FileGenerator
 public:
     explicit FileGenerator(unsigned seed)
         : m_random(seed)
-    {
-    }
+    {}
 
     QByteArray file()
     {
@@ -50,7 +49,7 @@ public:
     bool chance(int oneIn) { return pick(1, oneIn) == 1; }
 
 private:
-    template <size_t N>
+    template<size_t N>
     const char* oneOf(const char* const (&pieces)[N])
     {
         return pieces[pick(0, static_cast<int>(N) - 1)];
@@ -58,10 +57,36 @@ private:
 
     QByteArray valueCharacter()
     {
-        static const char* const pieces[] = {
-            "a", "Z", "0", "9", "_", "-", ".", "/", ":", "=", " ", " ", "\t", "#", "\"", "'", "`",
-            "\\", "\\\"", "\\n", "\\\\", "$", "${X}", "\r", "\xC3\xA9", "\xE2\x82\xAC",
-            "\xF0\x9D\x84\x9E", "\xC2\xA0", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+        static const char* const pieces[] = {"a",
+                                             "Z",
+                                             "0",
+                                             "9",
+                                             "_",
+                                             "-",
+                                             ".",
+                                             "/",
+                                             ":",
+                                             "=",
+                                             " ",
+                                             " ",
+                                             "\t",
+                                             "#",
+                                             "\"",
+                                             "'",
+                                             "`",
+                                             "\\",
+                                             "\\\"",
+                                             "\\n",
+                                             "\\\\",
+                                             "$",
+                                             "${X}",
+                                             "\r",
+                                             "\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9D\x84\x9E",
+                                             "\xC2\xA0",
+                                             "\xE3\x80\x80",
+                                             "\xEF\xBB\xBF"};
         return oneOf(pieces);
     }
 
@@ -73,8 +98,8 @@ private:
 
     QByteArray key()
     {
-        static const char* const pieces[] = {"A", "PORT", "_x", "a.b-c", "export", "exports",
-                                             "KEY_1", "DATABASE_URL", "A", "PORT"};
+        static const char* const pieces[] = {"A",       "PORT",  "_x",           "a.b-c", "export",
+                                             "exports", "KEY_1", "DATABASE_URL", "A",     "PORT"};
         return oneOf(pieces);
     }
 
@@ -94,14 +119,24 @@ private:
             static const char* const pieces[] = {"", " ", "\t", "\xC2\xA0", "\xE2\x80\x83 \t"};
             return oneOf(pieces);
         }
-        case 1: return blanks() + "#" + text(10);
+        case 1:
+            return blanks() + "#" + text(10);
         case 2: {
-            static const char* const junk[] = {"export FOO", "=x", "1A=2", "MY KEY=1",
-                                               "\xC3\x84" "B=1", "just text", "\r", "export =1",
-                                               "\xC2\xA0" "A=1"};
+            static const char* const junk[] = {"export FOO",
+                                               "=x",
+                                               "1A=2",
+                                               "MY KEY=1",
+                                               "\xC3\x84"
+                                               "B=1",
+                                               "just text",
+                                               "\r",
+                                               "export =1",
+                                               "\xC2\xA0"
+                                               "A=1"};
             return QByteArray(oneOf(junk)) + (chance(2) ? text(4) : QByteArray());
         }
-        default: return entry();
+        default:
+            return entry();
         }
     }
 
@@ -202,8 +237,8 @@ TEST(EnvDocumentRandom, RoundTripsAndEditsStayInsideTheirLine)
 TEST(EnvDocumentRandom, RefusesAFileWithABadByteWhole)
 {
     FileGenerator generator(7);
-    const char* const badBytes[] = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF",
-                                    "\xE2\x82"};
+    const char* const badBytes[] = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                    "\xFF", "\xE2\x82"};
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes = generator.file();
         const QByteArray bad = badBytes[generator.pick(0, 5)];
@@ -239,7 +274,8 @@ TEST(EnvDocumentRandom, LargeFilesRoundTripAndEditLikeSmallOnes)
     EnvDocument copy = *parsed;
     ASSERT_TRUE(copy.setValue(index, QStringLiteral("changed")).has_value());
     ASSERT_TRUE(copy.removeEntry(index).has_value());
-    ASSERT_TRUE(copy.addVariable(QStringLiteral("ADDED_AT_THE_END"), QStringLiteral("1")).has_value());
+    ASSERT_TRUE(
+        copy.addVariable(QStringLiteral("ADDED_AT_THE_END"), QStringLiteral("1")).has_value());
     EXPECT_EQ(parsed->renderData(), bytes);
     EXPECT_EQ(copy.lines().size(), parsed->lines().size());
     const auto [start, end] = lineRange(*parsed, index);

@@ -26,7 +26,8 @@ void saveByRename(const QString& path, const QByteArray& bytes)
 {
     const QString temporary = path + QStringLiteral(".tmp-save");
     writeFile(temporary, bytes);
-    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 void appendInPlace(const QString& path, const QByteArray& bytes)

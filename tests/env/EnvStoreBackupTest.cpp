@@ -14,7 +14,8 @@ TEST(EnvStoreBackup, NamesCopiesAfterTheLocalTimeInAsciiDigits)
               QStringLiteral(".env.local.20250305-140709-042"));
     const QDateTime utc(QDate(2025, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc());
     EXPECT_EQ(EnvStore::backupName(QStringLiteral(".env"), utc),
-              QStringLiteral(".env.") + utc.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+              QStringLiteral(".env.")
+                  + utc.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
 }
 
 TEST(EnvStoreBackup, TwoCopiesInTheSameMillisecondDifferByAFinalOne)
@@ -36,7 +37,8 @@ TEST(EnvStoreBackup, CreatesPrivateFoldersAndFiles)
 {
     StoreFixture f;
     writeFile(f.file, "A=1\n");
-    ASSERT_TRUE(f.store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false).has_value());
+    ASSERT_TRUE(
+        f.store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false).has_value());
     ASSERT_EQ(f.store.backups().size(), 1);
     EXPECT_EQ(permissionsOf(f.store.backups().first()), 0600);
     EXPECT_EQ(permissionsOf(f.backupFolder), 0700);
@@ -49,9 +51,8 @@ TEST(EnvStoreBackup, KeepsTheTenNewestCopies)
     writeFile(f.file, "V=0\n");
     QString hash = EnvStore::contentHash("V=0\n");
     for (int save = 1; save <= 11; ++save) {
-        const auto written =
-            f.store.write(documentOf(QStringLiteral("V=%1\n").arg(save).toUtf8().constData()), hash,
-                          false);
+        const auto written = f.store.write(
+            documentOf(QStringLiteral("V=%1\n").arg(save).toUtf8().constData()), hash, false);
         ASSERT_TRUE(written.has_value()) << written.error().description().toStdString();
         hash = written->hash;
     }
@@ -90,7 +91,8 @@ TEST(EnvStoreBackup, NeverCountsOrRemovesFilesOfOtherTargets)
     EXPECT_EQ(f.store.backups().size(), 10);
     for (const QString& name : foreign)
         EXPECT_EQ(readFile(f.backupFolder + u'/' + name), QByteArray("keep")) << name.toStdString();
-    EXPECT_EQ(EnvStore(f.folder + QStringLiteral("/.env.local"), f.backupFolder).backups().size(), 2);
+    EXPECT_EQ(EnvStore(f.folder + QStringLiteral("/.env.local"), f.backupFolder).backups().size(),
+              2);
 }
 
 TEST(EnvStoreBackup, AMissingBackupFolderHasNoBackups)

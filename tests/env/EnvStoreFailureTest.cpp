@@ -23,7 +23,8 @@ TEST(EnvStoreFailure, ABackupFolderThatCannotBeCreatedStopsTheSaveUntouched)
     const auto result = f.store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), EnvStoreError::writeFailed(QStringLiteral("Not a directory")));
-    EXPECT_EQ(result.error().description(), QStringLiteral("Impossibile salvare il file: Not a directory"));
+    EXPECT_EQ(result.error().description(),
+              QStringLiteral("Impossibile salvare il file: Not a directory"));
     EXPECT_EQ(readFile(f.file), QByteArray("A=1\n"));
     EXPECT_EQ(namesIn(f.folder), before);
 }
@@ -57,8 +58,8 @@ TEST(EnvStoreFailure, AHelperFileThatCannotBeCreatedLeavesTheTargetUntouched)
         const auto result = store.write(documentOf("A=2\n"), EnvStore::contentHash("A=1\n"), false);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().description(),
-                  QStringLiteral("Impossibile salvare il file: ") + QString::fromUtf8(c.reason) +
-                      (c.backupInFolder ? f.backupFolder : f.folder));
+                  QStringLiteral("Impossibile salvare il file: ") + QString::fromUtf8(c.reason)
+                      + (c.backupInFolder ? f.backupFolder : f.folder));
         EXPECT_EQ(readFile(file), QByteArray("A=1\n"));
         EXPECT_EQ(namesIn(f.folder), before);
         EXPECT_EQ(store.backups().size(), c.backupsLeft);
@@ -73,9 +74,10 @@ TEST(EnvStoreFailure, ATargetInAMissingFolderCannotBeSaved)
     const EnvStore store(folder + QStringLiteral("/.env"), f.backupFolder);
     const auto result = store.write(documentOf("A=1\n"), std::nullopt, false);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().description(),
-              QStringLiteral("Impossibile salvare il file: impossibile creare un file temporaneo in ")
-                  + folder);
+    EXPECT_EQ(
+        result.error().description(),
+        QStringLiteral("Impossibile salvare il file: impossibile creare un file temporaneo in ")
+            + folder);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
@@ -87,7 +89,8 @@ TEST(EnvStoreFailure, AFailedRenameRemovesTheTemporaryFile)
 
     const auto result = f.store.replaceAtomically("A=1\n");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), EnvStoreError::writeFailed(QString::fromLocal8Bit(std::strerror(EISDIR))));
+    EXPECT_EQ(result.error(),
+              EnvStoreError::writeFailed(QString::fromLocal8Bit(std::strerror(EISDIR))));
     EXPECT_EQ(namesIn(f.folder), before);
     EXPECT_EQ(readFile(f.file + QStringLiteral("/inside")), QByteArray("keep"));
 }
@@ -101,8 +104,8 @@ TEST(EnvStoreFailure, AnInterruptedSaveLeavesTheOldOrTheNewFile)
     const QByteArray versionB = QByteArray("B=") + QByteArray(256 * 1024, 'b') + '\n';
     const EnvDocument documentA = EnvDocument::parseData(versionA).value();
     const EnvDocument documentB = EnvDocument::parseData(versionB).value();
-    const QRegularExpression temporary(
-        QStringLiteral("\\A\\.\\.env\\.brevant-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
+    const QRegularExpression temporary(QStringLiteral(
+        "\\A\\.\\.env\\.brevant-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
     std::mt19937 random(42);
     writeFile(f.file, versionA);
 
@@ -112,7 +115,8 @@ TEST(EnvStoreFailure, AnInterruptedSaveLeavesTheOldOrTheNewFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int i = 0;; ++i) {
-                const auto written = f.store.write(i % 2 ? documentA : documentB, std::nullopt, true);
+                const auto written =
+                    f.store.write(i % 2 ? documentA : documentB, std::nullopt, true);
                 if (!written)
                     ::_exit(1);
             }

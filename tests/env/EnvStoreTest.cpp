@@ -37,7 +37,8 @@ TEST(EnvStore, AMissingFileLoadsEmptyAndIsCreatedPrivate)
 TEST(EnvStore, LoadParsesTheBytesAndHashesThem)
 {
     StoreFixture f;
-    const QByteArray bytes("\xEF\xBB\xBF" "A=1\r\nB=\"x\"\n");
+    const QByteArray bytes("\xEF\xBB\xBF"
+                           "A=1\r\nB=\"x\"\n");
     writeFile(f.file, bytes);
     const auto loaded = f.store.load();
     ASSERT_TRUE(loaded.has_value());
@@ -64,7 +65,8 @@ TEST(EnvStore, LoadReportsAFileThatCannotBeRead)
     const auto* error = std::get_if<EnvStoreError>(&loaded.error().error());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->kind(), EnvStoreError::Kind::readFailed);
-    EXPECT_TRUE(loaded.error().description().startsWith(QStringLiteral("Impossibile leggere il file: ")));
+    EXPECT_TRUE(
+        loaded.error().description().startsWith(QStringLiteral("Impossibile leggere il file: ")));
     EXPECT_GT(error->reason().size(), 0);
 }
 

@@ -56,8 +56,9 @@ TEST(EnvSyntax, EncodeValueKeepsThePreferredQuoteWhenItCan)
         ASSERT_TRUE(encoded.has_value()) << c.value;
         EXPECT_EQ(encoded->quote, c.quote) << c.value;
         EXPECT_EQ(encoded->rawValue, QString::fromUtf8(c.raw)) << c.value;
-        const QString decoded =
-            encoded->quote == EnvQuote::doubleQuote ? decodeValue(encoded->rawValue) : encoded->rawValue;
+        const QString decoded = encoded->quote == EnvQuote::doubleQuote
+                                    ? decodeValue(encoded->rawValue)
+                                    : encoded->rawValue;
         EXPECT_EQ(decoded, value) << c.value;
     }
 }
@@ -78,10 +79,19 @@ TEST(EnvSyntax, EncodeValueRefusesEveryLineBreak)
 TEST(EnvSyntax, DecodeValue)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},       {"a\\nb", "a\nb"},   {"a\\tb", "a\tb"}, {"a\\rb", "a\rb"},
-        {"\\\"", "\""},           {"\\\\", "\\"},      {"\\$x", "$x"},    {"x\\", "x\\"},
-        {"\\\\n", "\\n"},         {"\\q", "q"},        {"", ""},
-        {"\\\xC3\xA9", "\xC3\xA9"}, {"\\\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"},
+        {"plain", "plain"},
+        {"a\\nb", "a\nb"},
+        {"a\\tb", "a\tb"},
+        {"a\\rb", "a\rb"},
+        {"\\\"", "\""},
+        {"\\\\", "\\"},
+        {"\\$x", "$x"},
+        {"x\\", "x\\"},
+        {"\\\\n", "\\n"},
+        {"\\q", "q"},
+        {"", ""},
+        {"\\\xC3\xA9", "\xC3\xA9"},
+        {"\\\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"},
     };
     for (const auto& [raw, value] : cases)
         EXPECT_EQ(decodeValue(QString::fromUtf8(raw)), QString::fromUtf8(value)) << raw;

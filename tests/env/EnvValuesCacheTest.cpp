@@ -1,5 +1,5 @@
-#include "env/EnvDiscovery.h"
 #include "env/EnvValuesCache.h"
+#include "env/EnvDiscovery.h"
 
 #include "TestEnvironment.h"
 
@@ -27,9 +27,8 @@ public:
             [this] {
                 ++listings;
                 QStringList paths;
-                for (const QString& name :
-                     QDir(m_folder).entryList({QStringLiteral(".env*")}, QDir::Files | QDir::Hidden,
-                                              QDir::Name))
+                for (const QString& name : QDir(m_folder).entryList(
+                         {QStringLiteral(".env*")}, QDir::Files | QDir::Hidden, QDir::Name))
                     paths.append(m_folder + QLatin1Char('/') + name);
                 return paths;
             },
@@ -97,13 +96,15 @@ TEST(EnvValuesCache, KeepsSettledFilesAndSeesEveryLaterChange)
 
     // A new file in the folder changes the listing.
     writeFile(folder + QStringLiteral("/.env.local"), "PORT=4000\nHOST=dev\n");
-    EXPECT_EQ(cache.values(), (QMap<QString, QString>{{QStringLiteral("PORT"), QStringLiteral("3001")},
-                                                      {QStringLiteral("HOST"), QStringLiteral("dev")}}));
+    EXPECT_EQ(cache.values(),
+              (QMap<QString, QString>{{QStringLiteral("PORT"), QStringLiteral("3001")},
+                                      {QStringLiteral("HOST"), QStringLiteral("dev")}}));
     EXPECT_EQ(cache.listings, 5);
 
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/.env")));
-    EXPECT_EQ(cache.values(), (QMap<QString, QString>{{QStringLiteral("PORT"), QStringLiteral("4000")},
-                                                      {QStringLiteral("HOST"), QStringLiteral("dev")}}));
+    EXPECT_EQ(cache.values(),
+              (QMap<QString, QString>{{QStringLiteral("PORT"), QStringLiteral("4000")},
+                                      {QStringLiteral("HOST"), QStringLiteral("dev")}}));
 }
 
 TEST(EnvValuesCache, AppAddressesFollowEditsMadeRightAfterAResolution)

@@ -150,8 +150,8 @@ TEST(BadInput, FolderVanishingDuringTheScan)
     });
     for (int i = 0; i < 2000; ++i) {
         const ProjectDetection detection = ProjectDetector::detect(folder);
-        EXPECT_TRUE(detection.name == QStringLiteral("vite-shop") ||
-                    detection.name == QStringLiteral("vite-pnpm"))
+        EXPECT_TRUE(detection.name == QStringLiteral("vite-shop")
+                    || detection.name == QStringLiteral("vite-pnpm"))
             << detection.name.toStdString();
         for (const DetectedCommand& command : detection.commands) {
             const bool known =

@@ -51,13 +51,13 @@ TEST(ToolRules, ShellScriptsWithExecutePermission)
                                         {"Run Me.sh", "#!/bin/sh\n"},
                                         {"UPPER.SH", "#!/bin/sh\n"},
                                         {"notes.txt", ""}});
-    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                            QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::ExeOther;
     // No execute bit at all: refused even to root, which passes the check on any one bit.
     ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/start.sh"),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadOther));
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadOther));
     for (const char* name : {"avvia.command", "deploy.sh", "Run Me.sh"})
         ASSERT_TRUE(QFile::setPermissions(folder + u'/' + QString::fromUtf8(name), executable));
 

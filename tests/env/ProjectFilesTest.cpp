@@ -11,8 +11,8 @@ namespace {
 
 TEST(ProjectFiles, SplitsAtEveryLineBreakAndDropsEmptyLines)
 {
-    const QString text = QStringLiteral("a\nb\r\nc\rd\ve\ff") + QChar(0x85) + u'g' + QChar(0x2028) +
-                         u'h' + QChar(0x2029) + QStringLiteral("i\n\n\r\n  \nj");
+    const QString text = QStringLiteral("a\nb\r\nc\rd\ve\ff") + QChar(0x85) + u'g' + QChar(0x2028)
+                         + u'h' + QChar(0x2029) + QStringLiteral("i\n\n\r\n  \nj");
     EXPECT_EQ(ProjectFiles::splitLines(text),
               (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "  ", "j"}));
     EXPECT_TRUE(ProjectFiles::splitLines(u"\n\r\n").isEmpty());

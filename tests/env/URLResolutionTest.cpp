@@ -35,7 +35,8 @@ TEST(URLResolution, ReplacesPlaceholders)
         {"${X}", {{"X", "${PORT}"}}, "${PORT}", {}},
     };
     for (const Case& c : cases) {
-        const URLResolution resolution = resolveURLTemplate(QString::fromUtf8(c.urlTemplate), c.values);
+        const URLResolution resolution =
+            resolveURLTemplate(QString::fromUtf8(c.urlTemplate), c.values);
         EXPECT_EQ(resolution.urlTemplate, QString::fromUtf8(c.urlTemplate));
         EXPECT_EQ(resolution.text, QString::fromUtf8(c.text)) << c.urlTemplate;
         EXPECT_EQ(resolution.missing, c.missing) << c.urlTemplate;
@@ -48,7 +49,8 @@ TEST(URLResolution, GivesAURLOnlyForCompleteTextWithAScheme)
         return URLResolution{QString(), QString::fromUtf8(text), missing}.url();
     };
     EXPECT_EQ(urlOf("http://localhost:3000"), std::optional(QUrl("http://localhost:3000")));
-    EXPECT_EQ(urlOf("https://example.test/a?b=c"), std::optional(QUrl("https://example.test/a?b=c")));
+    EXPECT_EQ(urlOf("https://example.test/a?b=c"),
+              std::optional(QUrl("https://example.test/a?b=c")));
     EXPECT_EQ(urlOf("localhost"), std::nullopt);
     EXPECT_EQ(urlOf(""), std::nullopt);
     EXPECT_EQ(urlOf("/path/only"), std::nullopt);

@@ -16,10 +16,11 @@ class AllowingConfirmer : public MCPConfirmer
 public:
     QCoro::Task<bool> confirm(const MCPConfirmation& request) override
     {
-        const QJsonObject question{{QStringLiteral("client"), request.client},
-                                   {QStringLiteral("action"), request.action},
-                                   {QStringLiteral("details"), QJsonArray::fromStringList(request.details)},
-                                   {QStringLiteral("allowTitle"), request.allowTitle}};
+        const QJsonObject question{
+            {QStringLiteral("client"), request.client},
+            {QStringLiteral("action"), request.action},
+            {QStringLiteral("details"), QJsonArray::fromStringList(request.details)},
+            {QStringLiteral("allowTitle"), request.allowTitle}};
         QTextStream(stderr) << "confirmation: "
                             << QJsonDocument(question).toJson(QJsonDocument::Compact) << '\n';
         co_return true;

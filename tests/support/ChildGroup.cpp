@@ -70,13 +70,15 @@ ChildGroup::~ChildGroup()
 int liveGroupMembers(pid_t pgid)
 {
     int count = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
         entry.toInt(&numeric);
         char state = 0;
         qint64 group = 0;
-        if (numeric && readStat(entry, state, group) && group == pgid && state != 'Z' && state != 'X')
+        if (numeric && readStat(entry, state, group) && group == pgid && state != 'Z'
+            && state != 'X')
             ++count;
     }
     return count;
@@ -92,9 +94,11 @@ bool processIsLive(pid_t pid)
 pid_t readPID(const QString& path)
 {
     pid_t pid = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        pid = readFile(path).trimmed().toInt();
-        return pid > 0;
-    }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pid = readFile(path).trimmed().toInt();
+            return pid > 0;
+        },
+        10000));
     return pid;
 }

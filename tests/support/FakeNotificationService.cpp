@@ -15,9 +15,9 @@ FakeNotificationService::FakeNotificationService()
     : m_connectionName(QStringLiteral("fake-notifications-") + QUuid::createUuid().toString())
     , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
 {
-    m_registered = m_connection.isConnected() &&
-                   m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) &&
-                   m_connection.registerService(service);
+    m_registered = m_connection.isConnected()
+                   && m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
+                   && m_connection.registerService(service);
 }
 
 FakeNotificationService::~FakeNotificationService()

@@ -36,7 +36,8 @@ exchangeBlocking(quint16 port, const QList<QByteArray>& parts,
                                       const QByteArray& headerLines, const QByteArray& body = {});
 
 // Runs `work` on a new thread while this thread's event loop runs; returns its result.
-template <typename Work> auto runOffMainThread(Work work) -> std::invoke_result_t<Work>
+template<typename Work>
+auto runOffMainThread(Work work) -> std::invoke_result_t<Work>
 {
     QEventLoop loop;
     std::invoke_result_t<Work> result{};

@@ -41,8 +41,8 @@ std::optional<QJsonObject> MCPTestClient::waitForResponse(const QJsonValue& id)
         [&] {
             for (const QByteArray& message : m_received) {
                 const QJsonObject object = QJsonDocument::fromJson(message).object();
-                if (object.contains(QStringLiteral("id")) &&
-                    object.value(QStringLiteral("id")) == id) {
+                if (object.contains(QStringLiteral("id"))
+                    && object.value(QStringLiteral("id")) == id) {
                     found = object;
                     return true;
                 }

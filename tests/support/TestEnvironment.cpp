@@ -38,7 +38,8 @@ TestEnvironment::~TestEnvironment()
 void TestEnvironment::set(const char* name, std::optional<QByteArray> value)
 {
     if (!m_saved.contains(name))
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        m_saved[name] =
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     if (value)
         qputenv(name, *value);
     else
@@ -75,5 +76,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 
 int openDescriptorCount()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                                .size());
 }

@@ -80,8 +80,8 @@ HTTPResponse HTTPResponse::internalError(int status, const QString& text,
 
 QByteArray HTTPResponse::errorBody(int code, const QString& message)
 {
-    return "{\"jsonrpc\":\"2.0\",\"error\":{\"code\":" + QByteArray::number(code) +
-           ",\"message\":" + jsonString(message) + "},\"id\":null}";
+    return "{\"jsonrpc\":\"2.0\",\"error\":{\"code\":" + QByteArray::number(code)
+           + ",\"message\":" + jsonString(message) + "},\"id\":null}";
 }
 
 QByteArray HTTPResponse::reasonPhrase(int status)

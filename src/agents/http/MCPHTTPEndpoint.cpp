@@ -56,8 +56,8 @@ void MCPHTTPEndpoint::applyHTTPSettings()
     if (!started) {
         delete server; // it never accepted a connection
 
-        setHTTPError(QStringLiteral("Impossibile avviare il server sulla porta ") +
-                     QString::number(port) + QStringLiteral(": ") + started.error());
+        setHTTPError(QStringLiteral("Impossibile avviare il server sulla porta ")
+                     + QString::number(port) + QStringLiteral(": ") + started.error());
         return;
     }
     m_httpServer = server;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "agents/MCPSettings.h"
 #include "agents/http/HTTPRequest.h"
 #include "agents/http/HTTPResponse.h"
 #include "agents/http/MCPHTTPServer.h"
-#include "agents/MCPSettings.h"
 #include "agents/mcp/MCPStartError.h"
 
 #include <QHash>

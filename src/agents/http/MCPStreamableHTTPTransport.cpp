@@ -47,8 +47,9 @@ QString idKey(const QJsonValue& id)
 // to match it with; it is acknowledged and dropped.
 bool isClientResponse(const QJsonObject& object)
 {
-    return !object.contains(QStringLiteral("method")) && object.contains(QStringLiteral("id")) &&
-           (object.contains(QStringLiteral("result")) || object.contains(QStringLiteral("error")));
+    return !object.contains(QStringLiteral("method")) && object.contains(QStringLiteral("id"))
+           && (object.contains(QStringLiteral("result"))
+               || object.contains(QStringLiteral("error")));
 }
 
 bool isSuccessfulResponse(const QByteArray& message)
@@ -157,9 +158,9 @@ MCPStreamableHTTPTransport::checkSession(const HTTPRequest& request) const
     const QStringList supported = MCPProtocolVersion::supported();
     if (!supported.contains(version))
         return HTTPResponse::invalidRequest(
-            400, QStringLiteral("Unsupported protocol version: ") + version +
-                     QStringLiteral(" (supported versions: ") +
-                     supported.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            400, QStringLiteral("Unsupported protocol version: ") + version
+                     + QStringLiteral(" (supported versions: ")
+                     + supported.join(QStringLiteral(", ")) + QLatin1Char(')'));
     return std::nullopt;
 }
 
@@ -168,8 +169,8 @@ QCoro::Task<HTTPResponse> MCPStreamableHTTPTransport::handlePost(HTTPRequest req
     if (!acceptsJSONAndEventStream(request.headers.value(QStringLiteral("Accept"))))
         co_return HTTPResponse::invalidRequest(
             406, QStringLiteral("Client must accept both application/json and text/event-stream"));
-    if (mediaType(request.headers.value(QStringLiteral("Content-Type")).value_or(QString())) !=
-        QLatin1String("application/json"))
+    if (mediaType(request.headers.value(QStringLiteral("Content-Type")).value_or(QString()))
+        != QLatin1String("application/json"))
         co_return HTTPResponse::invalidRequest(
             415, QStringLiteral("Content-Type must be application/json"));
 

@@ -21,8 +21,8 @@ bool isPrivateFolder(const QByteArray& folder)
     struct stat info
     {
     };
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid())
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid())
         return false;
     return (info.st_mode & 0777) == 0700 || ::chmod(folder.constData(), 0700) == 0;
 }
@@ -57,8 +57,8 @@ bool write(const QString& path, const QByteArray& secret)
     const UniqueFD fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
-    if (!writeAll(fd.get(), secret) || ::fsync(fd.get()) != 0 ||
-        ::rename(temporary.constData(), target.constData()) != 0) {
+    if (!writeAll(fd.get(), secret) || ::fsync(fd.get()) != 0
+        || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
     }
@@ -74,8 +74,8 @@ std::optional<QByteArray> read(const QString& path)
     struct stat info
     {
     };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0 || info.st_size > maximumSize)
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0 || info.st_size > maximumSize)
         return std::nullopt;
     QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
     qsizetype got = 0;

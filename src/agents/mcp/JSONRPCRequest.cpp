@@ -18,8 +18,8 @@ bool JSONRPCRequest::isValidID(const QJsonValue& id)
     if (!id.isDouble())
         return false;
     const double number = id.toDouble();
-    return std::isfinite(number) && number == std::trunc(number) &&
-           std::fabs(number) <= maxExactInteger;
+    return std::isfinite(number) && number == std::trunc(number)
+           && std::fabs(number) <= maxExactInteger;
 }
 
 std::expected<JSONRPCRequest, JSONRPCResponse> JSONRPCRequest::parse(const QByteArray& bytes)

@@ -110,9 +110,9 @@ void MCPServerSession::handleRequest(const JSONRPCRequest& request)
 {
     const QJsonValue id = *request.id;
     const QString& method = request.method;
-    const bool known = method == initializeMethod || method == pingMethod ||
-                       (method == toolsListMethod && m_toolsListHandler) ||
-                       (method == toolsCallMethod && m_toolsCallHandler);
+    const bool known = method == initializeMethod || method == pingMethod
+                       || (method == toolsListMethod && m_toolsListHandler)
+                       || (method == toolsCallMethod && m_toolsCallHandler);
     if (!known) {
         reply(JSONRPCResponse::failure(id, JSONRPCError::methodNotFound(method)));
         return;

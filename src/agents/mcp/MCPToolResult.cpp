@@ -18,9 +18,9 @@ std::expected<MCPToolResult, QString> MCPToolResult::fromJSON(const QJsonObject&
 {
     const QJsonArray content = object.value(QStringLiteral("content")).toArray();
     const QJsonObject item = content.size() == 1 ? content.at(0).toObject() : QJsonObject();
-    if (content.size() != 1 ||
-        item.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("text")) ||
-        !item.value(QStringLiteral("text")).isString())
+    if (content.size() != 1
+        || item.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("text"))
+        || !item.value(QStringLiteral("text")).isString())
         return std::unexpected(QStringLiteral("content must be one text item"));
     MCPToolResult result{item.value(QStringLiteral("text")).toString(), std::nullopt, false};
     const QJsonValue structured = object.value(QStringLiteral("structuredContent"));

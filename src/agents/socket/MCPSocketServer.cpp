@@ -132,8 +132,8 @@ void MCPSocketServer::acceptLoop(int listener)
         }
         ucred peer{};
         socklen_t size = sizeof(peer);
-        if (::getsockopt(connection->get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0 ||
-            peer.uid != self)
+        if (::getsockopt(connection->get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0
+            || peer.uid != self)
             continue; // closed here, before anything is read from it
         QMetaObject::invokeMethod(
             this, [this, connection] { handOver(std::move(*connection)); }, Qt::QueuedConnection);

@@ -78,9 +78,9 @@ QByteArray readFirstLine()
         const QByteArray array =
             QJsonDocument(QJsonArray{request.object().value(QLatin1String("id"))})
                 .toJson(QJsonDocument::Compact);
-        const QByteArray response =
-            "{\"jsonrpc\":\"2.0\",\"id\":" + array.mid(1, array.size() - 2) +
-            ",\"error\":{\"code\":-32000,\"message\":\"" + unreachable + "\"}}\n";
+        const QByteArray response = "{\"jsonrpc\":\"2.0\",\"id\":" + array.mid(1, array.size() - 2)
+                                    + ",\"error\":{\"code\":-32000,\"message\":\"" + unreachable
+                                    + "\"}}\n";
         writeAll(STDOUT_FILENO, response.constData(), static_cast<std::size_t>(response.size()));
     }
     const QByteArray text = QByteArray(unreachable) + '\n';

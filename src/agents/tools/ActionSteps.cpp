@@ -88,13 +88,13 @@ QCoro::Task<ActionSteps::Step> ActionSteps::portRefusal(QPointer<MCPService> ser
         PortGuard::conflict(owners, service->processManager()->runningGroups(), app.id);
     if (!conflict)
         co_return std::nullopt;
-    co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port) +
-                                QStringLiteral(" is already in use by ") + conflict->owner.name +
-                                QStringLiteral(" (PID ") + QString::number(conflict->owner.pid) +
-                                QStringLiteral(")") +
-                                QStringLiteral(". Stop that process first (or ask the user), "
-                                               "then start ") +
-                                app.name + QStringLiteral(" again."),
+    co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port)
+                                + QStringLiteral(" is already in use by ") + conflict->owner.name
+                                + QStringLiteral(" (PID ") + QString::number(conflict->owner.pid)
+                                + QStringLiteral(")")
+                                + QStringLiteral(". Stop that process first (or ask the user), "
+                                                 "then start ")
+                                + app.name + QStringLiteral(" again."),
                             std::nullopt, true};
 }
 
@@ -111,8 +111,8 @@ ActionSteps::approveStart(QPointer<MCPService> service, MCPCallContext context, 
         QCoro::Task<Step> approving = confirmStart(service, context, app);
         if (Step denied = co_await std::move(approving))
             co_return std::unexpected(std::move(*denied));
-        if (portCheck == PortCheck::whenInactive &&
-            !service->processManager()->process(app.id)->isActive()) {
+        if (portCheck == PortCheck::whenInactive
+            && !service->processManager()->process(app.id)->isActive()) {
             QCoro::Task<Step> checking = portRefusal(service, app);
             if (Step refused = co_await std::move(checking))
                 co_return std::unexpected(std::move(*refused));
@@ -133,8 +133,8 @@ QCoro::Task<> ActionSteps::waitWhileActive(QPointer<MCPService> service, QString
                                            std::chrono::milliseconds duration)
 {
     const QDeadlineTimer deadline(duration);
-    while (service && service->processManager()->process(appID)->isActive() &&
-           !deadline.hasExpired())
+    while (service && service->processManager()->process(appID)->isActive()
+           && !deadline.hasExpired())
         co_await QCoro::sleepFor(nextPause(deadline, pollInterval));
 }
 

@@ -59,8 +59,8 @@ QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
     // An approval left behind for an earlier app of the same id must not cover this one.
     if (auto forgotten = service->settings().forgetTrust(stored->id); !forgotten)
         co_return failure(forgotten.error());
-    co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ") +
-                                stored->id + QLatin1Char('.'),
+    co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ")
+                                + stored->id + QLatin1Char('.'),
                             service->appInfo(*stored).toJSON()};
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<MCPTool::Result> ActionTools::removeApp(QPointer<MCPService> service
         co_return failure(removed.error().description());
     if (auto forgotten = service->settings().forgetTrust(app->id); !forgotten)
         co_return failure(forgotten.error());
-    co_return MCPToolOutput{QStringLiteral("Removed ") + app->name +
-                                QStringLiteral(". Its folder was not touched."),
+    co_return MCPToolOutput{QStringLiteral("Removed ") + app->name
+                                + QStringLiteral(". Its folder was not touched."),
                             std::nullopt};
 }

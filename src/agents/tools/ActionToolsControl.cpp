@@ -36,8 +36,8 @@ QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
     if (!app)
         co_return failure(app.error().description());
     if (isActive(*service, app->id))
-        co_return MCPToolOutput{app->name + QStringLiteral(" is already ") +
-                                    service->statusText(app->id) + QLatin1Char('.'),
+        co_return MCPToolOutput{app->name + QStringLiteral(" is already ")
+                                    + service->statusText(app->id) + QLatin1Char('.'),
                                 std::nullopt};
     const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
 
@@ -63,8 +63,8 @@ QCoro::Task<MCPTool::Result> ActionTools::stopApp(QPointer<MCPService> service,
     if (!app)
         co_return failure(app.error().description());
     if (!isActive(*service, app->id))
-        co_return MCPToolOutput{app->name + QStringLiteral(" is not running (") +
-                                    service->statusText(app->id) + QStringLiteral(")."),
+        co_return MCPToolOutput{app->name + QStringLiteral(" is not running (")
+                                    + service->statusText(app->id) + QStringLiteral(")."),
                                 std::nullopt};
 
     service->processManager()->stop(app->id);
@@ -148,8 +148,8 @@ QCoro::Task<MCPTool::Result> ActionTools::stopAll(QPointer<MCPService> service,
     co_await done;
     if (!service)
         co_return ActionSteps::serviceGone();
-    co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count) +
-                                QStringLiteral(" apps."),
+    co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count)
+                                + QStringLiteral(" apps."),
                             QJsonObject{{QStringLiteral("stopped"), count}}};
 }
 
@@ -165,10 +165,10 @@ QCoro::Task<MCPTool::Result> ActionTools::openApp(QPointer<MCPService> service,
                                 true};
     const std::optional<QUrl> url = resolution->url();
     if (!url)
-        co_return MCPToolOutput{QStringLiteral("The URL of ") + app->name +
-                                    QStringLiteral(" is incomplete: missing ") +
-                                    resolution->missing.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" in its .env files."),
+        co_return MCPToolOutput{QStringLiteral("The URL of ") + app->name
+                                    + QStringLiteral(" is incomplete: missing ")
+                                    + resolution->missing.join(QStringLiteral(", "))
+                                    + QStringLiteral(" in its .env files."),
                                 std::nullopt, true};
 
     std::expected<void, QString> opened;

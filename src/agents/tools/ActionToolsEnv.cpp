@@ -3,9 +3,9 @@
 // editor registry is told at once, so the user's open session sees the agent's change.
 
 #include "agents/MCPService.h"
-#include "agents/tools/MCPText.h"
 #include "agents/tools/ActionSteps.h"
 #include "agents/tools/ActionTools.h"
+#include "agents/tools/MCPText.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 #include "env/EnvStore.h"
@@ -108,12 +108,12 @@ QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service
     noteWrite(*service, *target);
 
     const bool masked = isSensitiveKey(key) && !service->settings().allowSensitiveValues();
-    QString summary = (added ? QStringLiteral("Added ") : QStringLiteral("Set ")) + key +
-                      QLatin1Char('=') + (masked ? MCPText::mask : value) +
-                      QStringLiteral(" in ") + target->file.name + QLatin1Char('.');
+    QString summary = (added ? QStringLiteral("Added ") : QStringLiteral("Set ")) + key
+                      + QLatin1Char('=') + (masked ? MCPText::mask : value) + QStringLiteral(" in ")
+                      + target->file.name + QLatin1Char('.');
     if (service->processManager()->process(target->app.id)->isActive())
-        summary += QLatin1Char(' ') + target->app.name +
-                   QStringLiteral(" is running: restart it to apply the change.");
+        summary += QLatin1Char(' ') + target->app.name
+                   + QStringLiteral(" is running: restart it to apply the change.");
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), target->file.name},
                                                  {QStringLiteral("key"), key},
                                                  {QStringLiteral("added"), added}}};
@@ -142,16 +142,16 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
         }
     }
     if (definitions.isEmpty())
-        co_return MCPToolOutput{key + QStringLiteral(" is not defined in ") + target->file.name +
-                                    QLatin1Char('.'),
+        co_return MCPToolOutput{key + QStringLiteral(" is not defined in ") + target->file.name
+                                    + QLatin1Char('.'),
                                 std::nullopt, true};
     if (multiline)
         co_return multilineRefusal(key);
 
     QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
         service, context,
-        QStringLiteral("eliminare ") + key + QStringLiteral(" da ") + target->file.name +
-            QStringLiteral(" di «") + target->app.name + QStringLiteral("»"),
+        QStringLiteral("eliminare ") + key + QStringLiteral(" da ") + target->file.name
+            + QStringLiteral(" di «") + target->app.name + QStringLiteral("»"),
         {}, QStringLiteral("Elimina"));
     if (ActionSteps::Step denied = co_await std::move(asking))
         co_return std::move(*denied);
@@ -168,8 +168,8 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
     noteWrite(*service, *target);
     const qsizetype count = definitions.size();
     co_return MCPToolOutput{
-        QStringLiteral("Deleted ") + key + QStringLiteral(" from ") + target->file.name +
-            QStringLiteral(" (") + QString::number(count) +
-            (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")),
+        QStringLiteral("Deleted ") + key + QStringLiteral(" from ") + target->file.name
+            + QStringLiteral(" (") + QString::number(count)
+            + (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")),
         std::nullopt};
 }

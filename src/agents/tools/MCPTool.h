@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agents/tools/MCPArguments.h"
 #include "agents/MCPCallContext.h"
+#include "agents/tools/MCPArguments.h"
 #include "agents/tools/MCPToolGroup.h"
 #include "agents/tools/MCPToolOutput.h"
 

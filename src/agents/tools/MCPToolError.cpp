@@ -39,13 +39,13 @@ QString MCPToolError::description() const
     case Kind::invalidArgument:
         return QStringLiteral("Invalid argument '") + m_subject + QStringLiteral("': ") + m_reason;
     case Kind::appNotFound:
-        return QStringLiteral("No app with id or name '") + m_subject +
-               QStringLiteral("'. Use list_apps to see the registered apps.");
+        return QStringLiteral("No app with id or name '") + m_subject
+               + QStringLiteral("'. Use list_apps to see the registered apps.");
     case Kind::unknownTool:
         return QStringLiteral("Unknown tool '") + m_subject + QStringLiteral("'.");
     case Kind::notPermitted:
-        return QStringLiteral("The tool '") + m_subject +
-               QStringLiteral(
+        return QStringLiteral("The tool '") + m_subject
+               + QStringLiteral(
                    "' is not allowed in Orvane Deploy \u203a Settings \u203a AI agents.");
     }
     return {};

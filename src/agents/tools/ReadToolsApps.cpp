@@ -40,13 +40,13 @@ QCoro::Task<MCPTool::Result> ReadTools::listApps(QPointer<MCPService> service)
     for (const AppEntry& app : apps) {
         const MCPAppInfo info = service->appInfo(app);
         records.append(info.toJSON());
-        lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id +
-                     QStringLiteral("]: ") + info.status + middleDot + app.command);
+        lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id
+                     + QStringLiteral("]: ") + info.status + middleDot + app.command);
     }
     const QString summary = apps.isEmpty()
                                 ? QStringLiteral("No apps registered.")
-                                : QString::number(apps.size()) + QStringLiteral(" apps:\n") +
-                                      lines.join(QLatin1Char('\n'));
+                                : QString::number(apps.size()) + QStringLiteral(" apps:\n")
+                                      + lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("apps"), records}}};
 }
 
@@ -60,14 +60,14 @@ QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCP
     QCoro::Task<MCPAppInfo> describing = service->detailedAppInfo(*app);
     const MCPAppInfo info = co_await std::move(describing);
 
-    QString summary = info.name + QStringLiteral(" [") + info.id + QStringLiteral("] is ") +
-                      info.status + QStringLiteral(". Command: ") + info.command +
-                      QStringLiteral(". Folder: ") + info.folder + QLatin1Char('.');
+    QString summary = info.name + QStringLiteral(" [") + info.id + QStringLiteral("] is ")
+                      + info.status + QStringLiteral(". Command: ") + info.command
+                      + QStringLiteral(". Folder: ") + info.folder + QLatin1Char('.');
     if (info.resolvedURL)
         summary += QStringLiteral(" URL: ") + *info.resolvedURL + QLatin1Char('.');
     if (info.port && info.portInUseBy)
-        summary += QStringLiteral(" Port ") + QString::number(*info.port) +
-                   QStringLiteral(" is in use by ") + *info.portInUseBy + QLatin1Char('.');
+        summary += QStringLiteral(" Port ") + QString::number(*info.port)
+                   + QStringLiteral(" is in use by ") + *info.portInUseBy + QLatin1Char('.');
     co_return MCPToolOutput{summary, info.toJSON()};
 }
 
@@ -92,9 +92,9 @@ QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service,
         lines.append(std::move(text));
     }
     const QString summary =
-        lines.isEmpty() ? QStringLiteral("No output for ") + app->name +
-                              QStringLiteral(": it has not been started from Orvane Deploy since "
-                                             "the app opened.")
+        lines.isEmpty() ? QStringLiteral("No output for ") + app->name
+                              + QStringLiteral(": it has not been started from Orvane Deploy since "
+                                               "the app opened.")
                         : lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{
         summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}}};

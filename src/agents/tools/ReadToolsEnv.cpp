@@ -1,7 +1,7 @@
 // detect_project, list_env_files and read_env.
 
-#include "agents/tools/MCPEnvVariable.h"
 #include "agents/MCPService.h"
+#include "agents/tools/MCPEnvVariable.h"
 #include "agents/tools/MCPText.h"
 #include "agents/tools/ReadTools.h"
 #include "core/Paths.h"
@@ -39,8 +39,8 @@ QCoro::Task<MCPTool::Result> ReadTools::detectProject(MCPArguments arguments)
         if (command.note)
             proposal.insert(QStringLiteral("note"), *command.note);
         proposals.append(proposal);
-        lines.append(QStringLiteral("- ") + command.command + QStringLiteral(" (") +
-                     command.source + QStringLiteral(", ") + reliability + QLatin1Char(')'));
+        lines.append(QStringLiteral("- ") + command.command + QStringLiteral(" (") + command.source
+                     + QStringLiteral(", ") + reliability + QLatin1Char(')'));
     }
     QJsonObject data{{QStringLiteral("name"), detection.name},
                      {QStringLiteral("commands"), proposals}};
@@ -120,12 +120,12 @@ QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
         records.append(variable.toJSON());
         QString line = variable.key + QLatin1Char('=') + variable.value;
         if (variable.ignoredDuplicateOfLine)
-            line += QStringLiteral(" (ignored, duplicate of line ") +
-                    QString::number(*variable.ignoredDuplicateOfLine) + QLatin1Char(')');
+            line += QStringLiteral(" (ignored, duplicate of line ")
+                    + QString::number(*variable.ignoredDuplicateOfLine) + QLatin1Char(')');
         lines.append(line);
     }
-    const QString summary = file->name + QStringLiteral(": ") + QString::number(records.size()) +
-                            QStringLiteral(" variables\n") + lines.join(QLatin1Char('\n'));
+    const QString summary = file->name + QStringLiteral(": ") + QString::number(records.size())
+                            + QStringLiteral(" variables\n") + lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), file->name},
                                                  {QStringLiteral("variables"), records}}};
 }

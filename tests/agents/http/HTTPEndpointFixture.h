@@ -2,8 +2,8 @@
 
 #include "HTTPTestClient.h"
 #include "TestEnvironment.h"
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/MCPSettings.h"
+#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/mcp/MCPServerSession.h"
 
 #include <QJsonArray>
@@ -116,10 +116,10 @@ protected:
     // The headers an official client sends with a POST, then `extra` (lines ending in CR LF).
     [[nodiscard]] static QByteArray clientHeaders(const QByteArray& extra = {})
     {
-        return QByteArray("Authorization: Bearer ") + token +
-               "\r\nAccept: application/json, text/event-stream\r\n"
-               "Content-Type: application/json\r\n" +
-               extra;
+        return QByteArray("Authorization: Bearer ") + token
+               + "\r\nAccept: application/json, text/event-stream\r\n"
+                 "Content-Type: application/json\r\n"
+               + extra;
     }
 
     // Sends one request and checks what every answer must be: a JSON body, or none.

@@ -44,8 +44,8 @@ TEST(HTTPResponse, ErrorBodiesAreCompactJSONRPCErrors)
         R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request: Not found: use /mcp"},"id":null})");
     EXPECT_EQ(notFound.head(),
               "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nConnection: close\r\n"
-              "Content-Length: " +
-                  QByteArray::number(notFound.body().size()) + "\r\n\r\n");
+              "Content-Length: "
+                  + QByteArray::number(notFound.body().size()) + "\r\n\r\n");
 
     const HTTPResponse closing = HTTPResponse::internalError(
         503, QStringLiteral("Orvane Deploy is closing"), QStringLiteral("abc-1"));

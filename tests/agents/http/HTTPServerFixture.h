@@ -26,8 +26,8 @@ protected:
                 seen->append(request);
                 if (*answer)
                     co_return (*answer)(request);
-                co_return HTTPResponse::data("routed " + request.method.toUtf8() + ' ' +
-                                             request.body);
+                co_return HTTPResponse::data("routed " + request.method.toUtf8() + ' '
+                                             + request.body);
             });
         const auto started = m_server->start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();

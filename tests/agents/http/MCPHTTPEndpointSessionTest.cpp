@@ -94,14 +94,15 @@ TEST_F(HTTPEndpointTest, RequestsOfAnOpenSessionAreCheckedByTheTransport)
          QStringLiteral(
              "Invalid Request: Client must accept both application/json and text/event-stream")},
         {"plain text body", "POST",
-         auth + session +
-             "Accept: text/event-stream, application/json\r\nContent-Type: text/plain\r\n",
+         auth + session
+             + "Accept: text/event-stream, application/json\r\nContent-Type: text/plain\r\n",
          list, 415, QStringLiteral("Invalid Request: Content-Type must be application/json")},
         {"JSON with charset",
          "POST",
-         auth + session +
-             "Accept: application/json;q=0.9, text/event-stream\r\nContent-Type: application/json; "
-             "charset=utf-8\r\n",
+         auth + session
+             + "Accept: application/json;q=0.9, text/event-stream\r\nContent-Type: "
+               "application/json; "
+               "charset=utf-8\r\n",
          list,
          200,
          {}},

@@ -74,8 +74,8 @@ TEST_F(HTTPEndpointTest, BusyPortIsReportedUntilAStartSucceeds)
     EXPECT_FALSE(m_endpoint->httpPort().has_value());
     EXPECT_EQ(m_endpoint->httpServer(), nullptr);
     ASSERT_TRUE(m_endpoint->httpError().has_value());
-    EXPECT_EQ(*m_endpoint->httpError(), busyPrefix + QString::number(busy) + QStringLiteral(": ") +
-                                            qt_error_string(EADDRINUSE));
+    EXPECT_EQ(*m_endpoint->httpError(), busyPrefix + QString::number(busy) + QStringLiteral(": ")
+                                            + qt_error_string(EADDRINUSE));
     EXPECT_EQ(errorChanges.size(), 1);
     EXPECT_EQ(portChanges.size(), 1); // from the fixture's port to none
 

@@ -23,8 +23,9 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address),
-                                             sizeof address) == 0;
+        m_connected =
+            m_fd >= 0
+            && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~RawClient()
     {
@@ -97,8 +98,8 @@ TEST_F(HTTPServerTest, BodyThatNeverComesDoesNotHoldUpOthers)
 {
     RawClient waiting(m_port);
     ASSERT_TRUE(waiting.connected());
-    waiting.send("POST /mcp HTTP/1.1\r\n" + authorization() +
-                 "Content-Length: 1000\r\n\r\n{\"partial\":");
+    waiting.send("POST /mcp HTTP/1.1\r\n" + authorization()
+                 + "Content-Length: 1000\r\n\r\n{\"partial\":");
     EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
     EXPECT_EQ(m_seen->size(), 1);
     EXPECT_FALSE(waiting.closedWithoutAnswer());
@@ -195,8 +196,8 @@ TEST_F(HTTPServerTest, WrongTokenIsRefusedEveryTime)
     const int unauthorized = runOffMainThread([port, request] {
         int count = 0;
         for (int i = 0; i < 10'000; ++i) {
-            if (parseHTTPReply(exchangeBlocking(static_cast<quint16>(port), {request})).status ==
-                401)
+            if (parseHTTPReply(exchangeBlocking(static_cast<quint16>(port), {request})).status
+                == 401)
                 ++count;
         }
         return count;

@@ -7,8 +7,8 @@ namespace {
 
 QByteArray errorBody(int code, const char* message)
 {
-    return QByteArray(R"({"jsonrpc":"2.0","error":{"code":)") + QByteArray::number(code) +
-           R"(,"message":")" + message + R"("},"id":null})";
+    return QByteArray(R"({"jsonrpc":"2.0","error":{"code":)") + QByteArray::number(code)
+           + R"(,"message":")" + message + R"("},"id":null})";
 }
 
 } // namespace

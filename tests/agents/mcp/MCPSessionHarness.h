@@ -35,8 +35,8 @@ struct MCPSessionHarness
         session.setToolsCallHandler([](const QString& name,
                                        const QJsonObject& arguments) -> QCoro::Task<MCPToolResult> {
             co_return MCPToolResult{
-                name + QLatin1Char(' ') +
-                    QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)),
+                name + QLatin1Char(' ')
+                    + QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)),
                 QJsonObject{{QStringLiteral("args"), arguments}}, name == QStringLiteral("fail")};
         });
         EXPECT_TRUE(session.start(ends.second.get()));

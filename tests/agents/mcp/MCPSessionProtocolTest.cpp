@@ -24,22 +24,22 @@ QByteArray initializeWith(const char* version,
                           const char* client = "\"name\":\"c\",\"version\":\"1\"")
 {
     return QByteArray(
-               R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)") +
-           version + R"(,"capabilities":{},"clientInfo":{)" + client + "}}}";
+               R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)")
+           + version + R"(,"capabilities":{},"clientInfo":{)" + client + "}}}";
 }
 
 QByteArray initializeResult(const char* version)
 {
-    return QByteArray(R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":")") + version +
-           R"(","capabilities":{"tools":{"listChanged":false}},)"
-           R"("serverInfo":{"name":"orvane-deploy","version":"9.9","title":"Orvane Deploy"},)"
-           R"("instructions":"Use list_apps first."}})";
+    return QByteArray(R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":")") + version
+           + R"(","capabilities":{"tools":{"listChanged":false}},)"
+             R"("serverInfo":{"name":"orvane-deploy","version":"9.9","title":"Orvane Deploy"},)"
+             R"("instructions":"Use list_apps first."}})";
 }
 
 QByteArray error(const char* id, int code, const char* message)
 {
-    return QByteArray(R"({"jsonrpc":"2.0","id":)") + id + R"(,"error":{"code":)" +
-           QByteArray::number(code) + R"(,"message":")" + message + "\"}}";
+    return QByteArray(R"({"jsonrpc":"2.0","id":)") + id + R"(,"error":{"code":)"
+           + QByteArray::number(code) + R"(,"message":")" + message + "\"}}";
 }
 
 const ProtocolCase cases[] = {

@@ -17,8 +17,8 @@ QByteArray numberedLines(qsizetype total)
     QByteArray bytes;
     bytes.reserve(total + 4096);
     for (int i = 0; bytes.size() < total; ++i)
-        bytes += "{\"jsonrpc\":\"2.0\",\"id\":" + QByteArray::number(i) + ",\"pad\":\"" +
-                 QByteArray(1 + (i * 53) % 2500, 'p') + "\"}\n";
+        bytes += "{\"jsonrpc\":\"2.0\",\"id\":" + QByteArray::number(i) + ",\"pad\":\""
+                 + QByteArray(1 + (i * 53) % 2500, 'p') + "\"}\n";
     return bytes;
 }
 
@@ -61,8 +61,8 @@ TEST_P(RelayCopy, CopiesBothWaysWithoutLossOrReordering)
     RelayProcess relay(testCase.asMainProgram ? builtProgram() : builtRelay(),
                        testCase.asMainProgram ? QStringList{QStringLiteral("--mcp-relay")}
                                               : QStringList{},
-                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() +
-                                            QStringLiteral("/runtime")}),
+                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root()
+                                            + QStringLiteral("/runtime")}),
                        env.root());
     expectEchoThroughRelay(relay, numberedLines(testCase.bytes));
     EXPECT_EQ(sessions.count(), 1U);
@@ -112,8 +112,8 @@ TEST(RelayCopy, EndsWhenTheApplicationClosesTheConnection)
     });
     ASSERT_EQ(server.start(), MCPSocketServer::StartOutcome::listening);
     RelayProcess relay(builtRelay(), {},
-                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() +
-                                            QStringLiteral("/runtime")}),
+                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root()
+                                            + QStringLiteral("/runtime")}),
                        env.root());
     relay.write("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n");
     // Its input stays open: the end of the connection alone ends it.

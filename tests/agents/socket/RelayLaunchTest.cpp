@@ -30,10 +30,11 @@ protected:
     void writeFakeApplication(const QByteArray& then)
     {
         const QString path = m_folder + QStringLiteral("/orvane-deploy");
-        writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$* ${DBUS_STARTER_BUS_TYPE:-direct}\" >> '" +
-                            QFile::encodeName(m_folder) + "/launches'\n" + then);
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$* ${DBUS_STARTER_BUS_TYPE:-direct}\" >> '"
+                            + QFile::encodeName(m_folder) + "/launches'\n" + then);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner
+                                                    | QFileDevice::ExeOther));
     }
 
     [[nodiscard]] QList<QByteArray> launches() const
@@ -47,11 +48,11 @@ protected:
     [[nodiscard]] QStringList environment(const QStringList& extras = {}) const
     {
         const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS",
-                                                 QStringLiteral("unix:path=") + m_env.root() +
-                                                     QStringLiteral("/no-bus"));
+                                                 QStringLiteral("unix:path=") + m_env.root()
+                                                     + QStringLiteral("/no-bus"));
         return QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtime(),
-                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus} +
-               extras;
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus}
+               + extras;
     }
 
     TestEnvironment m_env;
@@ -81,11 +82,11 @@ TEST_F(RelayLaunch, AnswersTheFirstRequestWhenNothingListens)
     };
     const QList<Case> cases = {
         {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{}}\n",
-         "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32000,\"message\":\"" + unreachable +
-             "\"}}\n"},
+         "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32000,\"message\":\"" + unreachable
+             + "\"}}\n"},
         {"{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"method\":\"initialize\"}\r\n{\"id\":2}\n",
-         "{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"error\":{\"code\":-32000,\"message\":\"" +
-             unreachable + "\"}}\n"},
+         "{\"jsonrpc\":\"2.0\",\"id\":\"a-7\",\"error\":{\"code\":-32000,\"message\":\""
+             + unreachable + "\"}}\n"},
         {"this is not JSON\n", {}},
         {"{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n", {}},
         {"[1,2]\n", {}},
@@ -136,19 +137,19 @@ TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
     writeFakeApplication("exec '" + QFile::encodeName(QStringLiteral(RELAY_TEST_APP)) + "'\n");
     const QString root = m_env.root();
     writeFile(root + QStringLiteral("/services/dev.orvane.Deploy.service"),
-              "[D-BUS Service]\nName=dev.orvane.Deploy\nExec=" + QFile::encodeName(m_folder) +
-                  "/orvane-deploy --background\n");
+              "[D-BUS Service]\nName=dev.orvane.Deploy\nExec=" + QFile::encodeName(m_folder)
+                  + "/orvane-deploy --background\n");
     writeFile(root + QStringLiteral("/bus.conf"),
               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-              "<busconfig><type>session</type><listen>unix:path=" +
-                  QFile::encodeName(root) +
-                  "/bus</listen>"
-                  "<servicedir>" +
-                  QFile::encodeName(root) +
-                  "/services</servicedir>"
-                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+              "<busconfig><type>session</type><listen>unix:path="
+                  + QFile::encodeName(root)
+                  + "/bus</listen>"
+                    "<servicedir>"
+                  + QFile::encodeName(root)
+                  + "/services</servicedir>"
+                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--config-file=") + root + QStringLiteral("/bus.conf"),
@@ -160,8 +161,8 @@ TEST_F(RelayLaunch, AsksTheSessionBusToStartTheApplicationFirst)
     RelayProcess relayProcess(
         relay(), {},
         strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + runtime(),
-                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + root +
-                                 QStringLiteral("/bus")}),
+                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + root
+                                 + QStringLiteral("/bus")}),
         root);
     const QByteArray request = "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"initialize\"}\n";
     relayProcess.write(request);

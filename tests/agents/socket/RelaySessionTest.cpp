@@ -1,7 +1,7 @@
 #include "RelayProcess.h"
 #include "TestEnvironment.h"
-#include "agents/socket/MCPSocketServer.h"
 #include "agents/mcp/MCPServerSession.h"
+#include "agents/socket/MCPSocketServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,8 +34,8 @@ TEST(RelaySession, AnAgentClientTalksToAProtocolSessionThroughTheRelay)
     ASSERT_EQ(server.start(), MCPSocketServer::StartOutcome::listening);
 
     RelayProcess relay(builtRelay(), {},
-                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root() +
-                                            QStringLiteral("/runtime")}),
+                       strippedEnvironment({QStringLiteral("XDG_RUNTIME_DIR=") + env.root()
+                                            + QStringLiteral("/runtime")}),
                        env.root());
     relay.write(
         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"claude-code","version":"2"}}})"

@@ -24,7 +24,8 @@ QByteArray echoThrough(const QString& path, const QByteArray& line)
         return {};
     const QByteArray request = line + '\n';
     if (::send(socket->get(), request.constData(), static_cast<std::size_t>(request.size()),
-               MSG_NOSIGNAL) != request.size())
+               MSG_NOSIGNAL)
+        != request.size())
         return {};
     QByteArray answer;
     waitUntil(

@@ -24,8 +24,8 @@ QByteArray numberedLines(qsizetype total)
     QByteArray bytes;
     bytes.reserve(total + 4096);
     for (int i = 0; bytes.size() < total; ++i)
-        bytes += "{\"n\":" + QByteArray::number(i) + ",\"pad\":\"" +
-                 QByteArray(1 + (i * 37) % 3000, 'x') + "\"}\n";
+        bytes += "{\"n\":" + QByteArray::number(i) + ",\"pad\":\""
+                 + QByteArray(1 + (i * 37) % 3000, 'x') + "\"}\n";
     return bytes;
 }
 

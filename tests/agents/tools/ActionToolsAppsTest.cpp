@@ -175,8 +175,8 @@ TEST_F(ActionToolsAppsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
     EXPECT_EQ(confirmer->asked(),
               (QList<MCPConfirmation>{{QStringLiteral("test-client"),
                                        QStringLiteral("rimuovere l'app «web»"),
-                                       {QStringLiteral("La cartella ") + web.folder +
-                                        QStringLiteral(" non viene toccata.")},
+                                       {QStringLiteral("La cartella ") + web.folder
+                                        + QStringLiteral(" non viene toccata.")},
                                        QStringLiteral("Rimuovi")}}));
     EXPECT_TRUE(store.apps().isEmpty());
     EXPECT_FALSE(record(QStringLiteral("web")).isActive());

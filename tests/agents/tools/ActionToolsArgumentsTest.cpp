@@ -19,8 +19,8 @@ TEST_F(ActionToolsArgumentsTest, BadArgumentsAreRefusedBeforeAnythingIsAskedOrCh
 
     const QString missingApp = QStringLiteral("Missing required argument 'app'.");
     auto notFound = [](const QString& value) {
-        return QStringLiteral("No app with id or name '") + value +
-               QStringLiteral("'. Use list_apps to see the registered apps.");
+        return QStringLiteral("No app with id or name '") + value
+               + QStringLiteral("'. Use list_apps to see the registered apps.");
     };
     const QString badFile = QStringLiteral(
         "Invalid argument 'file': use a path relative to the app folder, without '..'");

@@ -132,8 +132,8 @@ TEST_F(ActionToolsStartTest, TheReportGivesTheFirstTwentyOutputLinesMaskedAfterA
     EXPECT_JSON_EQ(
         result,
         expectedResult(QStringLiteral("web started and is running.\nFirst lines "
-                                      "of output:\n") +
-                           lines.join(QLatin1Char('\n')),
+                                      "of output:\n")
+                           + lines.join(QLatin1Char('\n')),
                        QJsonObject{{QStringLiteral("app"), QStringLiteral("web")},
                                    {QStringLiteral("status"), QStringLiteral("running")},
                                    {QStringLiteral("output"), QJsonArray::fromStringList(lines)}}));
@@ -146,11 +146,11 @@ TEST_F(ActionToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
     ASSERT_NE(holder.port(), 0);
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper, localURL(holder.port()));
     makeActionService();
-    const QString refusal = QStringLiteral("Port ") + QString::number(holder.port()) +
-                            QStringLiteral(" is already in use by holder (PID ") +
-                            QString::number(holder.pid()) +
-                            QStringLiteral("). Stop that process first (or ask the user), then "
-                                           "start web again.");
+    const QString refusal = QStringLiteral("Port ") + QString::number(holder.port())
+                            + QStringLiteral(" is already in use by holder (PID ")
+                            + QString::number(holder.pid())
+                            + QStringLiteral("). Stop that process first (or ask the user), then "
+                                             "start web again.");
     EXPECT_JSON_EQ(start(QStringLiteral("web")), expectedResult(refusal, {}, true));
     EXPECT_TRUE(confirmer->asked().isEmpty());
 

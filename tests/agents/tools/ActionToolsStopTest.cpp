@@ -46,8 +46,8 @@ TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
     EXPECT_EQ(status(result), QStringLiteral("running"));
     ASSERT_EQ(confirmer->asked().size(), 1);
     EXPECT_EQ(confirmer->asked().first().action, QStringLiteral("avviare «web»"));
-    EXPECT_EQ(countLines(QStringLiteral("web"), QStringLiteral("▶ Avvio di «") + web.command +
-                                                    QStringLiteral("» in ") + web.folder),
+    EXPECT_EQ(countLines(QStringLiteral("web"), QStringLiteral("▶ Avvio di «") + web.command
+                                                    + QStringLiteral("» in ") + web.folder),
               2);
     const qint32 secondGroup = processes.runningGroups().key(QStringLiteral("web"));
     EXPECT_NE(secondGroup, 0);

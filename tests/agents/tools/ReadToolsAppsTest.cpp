@@ -155,15 +155,15 @@ TEST_F(ReadToolsAppsTest, GetAppNamesTheForeignProcessListeningOnTheAppsPort)
 
     QFile comm(QStringLiteral("/proc/self/comm"));
     ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    const QString owner = QString::fromUtf8(comm.readAll().trimmed()) + QStringLiteral(" (PID ") +
-                          QString::number(QCoreApplication::applicationPid()) + QLatin1Char(')');
+    const QString owner = QString::fromUtf8(comm.readAll().trimmed()) + QStringLiteral(" (PID ")
+                          + QString::number(QCoreApplication::applicationPid()) + QLatin1Char(')');
     const QString url = QStringLiteral("http://localhost:") + port + QLatin1Char('/');
     EXPECT_JSON_EQ(
         call(QStringLiteral("get_app"), appArgument(QStringLiteral("WEB"))),
         expectedResult(
-            QStringLiteral("Web [web] is stopped. Command: npm run dev. Folder: ") + path +
-                QStringLiteral(". URL: ") + url + QStringLiteral(". Port ") + port +
-                QStringLiteral(" is in use by ") + owner + QLatin1Char('.'),
+            QStringLiteral("Web [web] is stopped. Command: npm run dev. Folder: ") + path
+                + QStringLiteral(". URL: ") + url + QStringLiteral(". Port ") + port
+                + QStringLiteral(" is in use by ") + owner + QLatin1Char('.'),
             QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
                         {QStringLiteral("name"), QStringLiteral("Web")},
                         {QStringLiteral("folder"), path},
@@ -195,8 +195,8 @@ TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
 
     const QJsonObject freeResult =
         call(QStringLiteral("get_app"), appArgument(QStringLiteral("free")));
-    EXPECT_EQ(text(freeResult), QStringLiteral("Free [free] is stopped. Command: serve. Folder: ") +
-                                    path + QStringLiteral(". URL: http://localhost:4000."));
+    EXPECT_EQ(text(freeResult), QStringLiteral("Free [free] is stopped. Command: serve. Folder: ")
+                                    + path + QStringLiteral(". URL: http://localhost:4000."));
     EXPECT_EQ(data(freeResult).value(QStringLiteral("port")).toInt(), 4000);
     EXPECT_FALSE(data(freeResult).contains(QStringLiteral("portInUseBy")));
     EXPECT_EQ(data(freeResult).value(QStringLiteral("envFiles")).toArray(),
@@ -207,8 +207,8 @@ TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
     EXPECT_JSON_EQ(
         call(QStringLiteral("get_app"), appArgument(QStringLiteral("web"))),
         expectedResult(
-            QStringLiteral("Web [web] is stopped. Command: serve. Folder: ") + path +
-                QLatin1Char('.'),
+            QStringLiteral("Web [web] is stopped. Command: serve. Folder: ") + path
+                + QLatin1Char('.'),
             QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
                         {QStringLiteral("name"), QStringLiteral("Web")},
                         {QStringLiteral("folder"), path},

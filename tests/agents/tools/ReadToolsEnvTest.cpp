@@ -43,13 +43,14 @@ TEST_F(ReadToolsEnvTest, ReadEnvGivesPhysicalLinesDuplicatesAndMaskedValues)
         variable(7, QStringLiteral("EMPTY_SECRET"), mask, true),
         variable(8, QStringLiteral("NAME"), QStringLiteral("x y"), false),
     };
-    EXPECT_JSON_EQ(readEnv(QStringLiteral("web")),
-                   expectedResult(QStringLiteral(".env: 6 variables\nPORT=1\nAPI_TOKEN=") + mask +
-                                      QStringLiteral("\nCERT=line one\nline two\nPORT=2 (ignored, "
-                                                     "duplicate of line 2)\nEMPTY_SECRET=") +
-                                      mask + QStringLiteral("\nNAME=x y"),
-                                  QJsonObject{{QStringLiteral("file"), QStringLiteral(".env")},
-                                              {QStringLiteral("variables"), variables}}));
+    EXPECT_JSON_EQ(
+        readEnv(QStringLiteral("web")),
+        expectedResult(QStringLiteral(".env: 6 variables\nPORT=1\nAPI_TOKEN=") + mask
+                           + QStringLiteral("\nCERT=line one\nline two\nPORT=2 (ignored, "
+                                            "duplicate of line 2)\nEMPTY_SECRET=")
+                           + mask + QStringLiteral("\nNAME=x y"),
+                       QJsonObject{{QStringLiteral("file"), QStringLiteral(".env")},
+                                   {QStringLiteral("variables"), variables}}));
 
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
     const QJsonArray shown =

@@ -58,8 +58,8 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 const QList<LogLine>& lines = record->lines();
-                return !record->isActive() && lines.size() > 1 &&
-                       lines.last().source == LogLine::Source::system;
+                return !record->isActive() && lines.size() > 1
+                       && lines.last().source == LogLine::Source::system;
             },
             15000));
         return record;
@@ -76,8 +76,8 @@ TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
             QStringLiteral("seq 1 2500; while [ ! -e go ]; do sleep 0.05; done; echo oops >&2"));
     setApps({job});
     makeService();
-    AppProcess* record = run(job, QStringLiteral("2500"),
-                             [&] { writeFile(path + QStringLiteral("/go"), {}); });
+    AppProcess* record =
+        run(job, QStringLiteral("2500"), [&] { writeFile(path + QStringLiteral("/go"), {}); });
     const QStringList all = shownLines(*record);
     ASSERT_GE(all.size(), 2000);
     ASSERT_TRUE(all.contains(QStringLiteral("[stderr] oops")));
