@@ -1,17 +1,8 @@
 #include "core/PortAlert.h"
 
+#include "core/PosixIO.h"
+
 #include <cerrno>
-#include <cstring>
-
-namespace {
-
-QString systemErrorText(int errorNumber)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(errorNumber, buffer, sizeof buffer));
-}
-
-} // namespace
 
 QString PortAlert::ownerText(const PortOwner& owner)
 {
@@ -45,7 +36,7 @@ PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
             errorNumber == EPERM
                 ? QStringLiteral("Non hai i permessi per arrestare questo processo: appartiene al "
                                  "sistema o a un altro utente.")
-                : systemErrorText(errorNumber),
+                : PosixIO::errorText(errorNumber),
             {QStringLiteral("OK")}};
 }
 
@@ -62,7 +53,7 @@ PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
 PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
 {
     return {QStringLiteral("Impossibile forzare l'arresto di ") + ownerText(owner),
-            systemErrorText(errorNumber),
+            PosixIO::errorText(errorNumber),
             {QStringLiteral("OK")}};
 }
 
