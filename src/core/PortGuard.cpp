@@ -2,10 +2,10 @@
 
 #include "core/AppStore.h"
 #include "core/PortAlert.h"
+#include "core/PortDecisions.h"
 #include "core/PortGuardPrompter.h"
 #include "core/ProcessManager.h"
 #include "core/ProcessTable.h"
-#include "env/EnvDiscovery.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -56,38 +56,6 @@ PortGuard::PortGuard(ProcessManager* processManager, AppStore* store, PortGuardP
     , m_prompter(prompter)
 {}
 
-std::optional<quint16> PortGuard::port(const URLResolution& resolution)
-{
-    if (resolution.text.isEmpty())
-        return std::nullopt;
-    // Nothing missing, a URL with a scheme.
-    const std::optional<QUrl> url = resolution.url();
-    if (!url)
-        return std::nullopt;
-    QString host = url->host(QUrl::FullyDecoded).toLower();
-    if (host.startsWith(u'['))
-        host.remove(0, 1);
-    if (host.endsWith(u']'))
-        host.chop(1);
-    static const QStringList localHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
-                                        QStringLiteral("::1"), QStringLiteral("0.0.0.0")};
-    if (!localHosts.contains(host))
-        return std::nullopt;
-    if (const int explicitPort = url->port(-1); explicitPort >= 0)
-        return static_cast<quint16>(explicitPort);
-    const QString scheme = url->scheme().toLower();
-    if (scheme == QLatin1String("http"))
-        return 80;
-    if (scheme == QLatin1String("https"))
-        return 443;
-    return std::nullopt;
-}
-
-std::optional<quint16> PortGuard::port(const std::optional<URLResolution>& resolution)
-{
-    return resolution ? port(*resolution) : std::nullopt;
-}
-
 QList<PortOwner> PortGuard::listeners(quint16 port)
 {
     return ProcessTable::listeners(port);
@@ -101,21 +69,6 @@ QCoro::Task<QList<PortOwner>> PortGuard::findListeners(quint16 port)
     });
 }
 
-std::optional<PortConflict> PortGuard::conflict(const QList<PortOwner>& owners,
-                                                const QHash<qint32, QString>& runningGroups,
-                                                const QString& appID)
-{
-    for (const PortOwner& owner : owners) {
-        const auto group = runningGroups.constFind(owner.pgid);
-        if (group == runningGroups.constEnd())
-            return PortConflict::foreign(owner);
-        // The app's own earlier group is not in its way.
-        if (group.value() != appID)
-            return PortConflict::brevant(group.value(), owner);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<bool> PortGuard::waitUntilFree(quint16 port, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
@@ -127,10 +80,9 @@ QCoro::Task<bool> PortGuard::waitUntilFree(quint16 port, std::chrono::millisecon
     co_return (co_await findListeners(port)).isEmpty();
 }
 
-QCoro::Task<> PortGuard::startChecked(AppEntry entry)
+QCoro::Task<> PortGuard::startChecked(AppEntry entry, std::optional<quint16> appPort)
 {
     const QPointer<PortGuard> self(this);
-    const std::optional<quint16> appPort = port(appURLResolution(entry));
     if (!appPort) {
         startApp(entry);
         co_return;
@@ -139,7 +91,7 @@ QCoro::Task<> PortGuard::startChecked(AppEntry entry)
     if (!self || !m_processManager)
         co_return;
     const std::optional<PortConflict> found =
-        conflict(owners, m_processManager->runningGroups(), entry.id);
+        PortDecisions::conflict(owners, m_processManager->runningGroups(), entry.id);
     if (!found)
         startApp(entry);
     else if (found->kind == PortConflict::Kind::foreign)

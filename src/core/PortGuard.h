@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/AppEntry.h"
-#include "core/PortConflict.h"
 #include "core/PortOwner.h"
-#include "env/URLResolution.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -19,8 +17,8 @@ class PortGuardPrompter;
 class ProcessManager;
 
 // Checks, before the user starts an app, whether another process already listens on the app's
-// local port, and asks the user what to do about it. The building blocks (port of a URL,
-// listeners of a port, conflict decision) serve the agent service and the port warning too.
+// local port, and asks the user what to do about it. The search for listeners serves the agent
+// service and the port warning too; the decisions are PortDecisions.
 // Lives on the main thread; keeps no state between checks, and several checks may run at once.
 class PortGuard : public QObject
 {
@@ -39,32 +37,20 @@ public:
     PortGuard(ProcessManager* processManager, AppStore* store, PortGuardPrompter* prompter,
               QObject* parent = nullptr);
 
-    // The local port of a resolved URL: only for a fully resolved URL with a scheme on
-    // localhost, 127.0.0.1, ::1 or 0.0.0.0; its explicit port, else 80 for http and 443 for
-    // https.
-    [[nodiscard]] static std::optional<quint16> port(const URLResolution& resolution);
-    [[nodiscard]] static std::optional<quint16>
-    port(const std::optional<URLResolution>& resolution);
-
     // The user's processes listening on the port. Blocks: never call it on the main thread.
     [[nodiscard]] static QList<PortOwner> listeners(quint16 port);
     // The same search on a background thread of low priority; resumes on the calling thread.
     [[nodiscard]] static QCoro::Task<QList<PortOwner>> findListeners(quint16 port);
-
-    // Who stands in the way of the app: the app's own groups are not a conflict; the first other
-    // owner is, recognised as one of our apps when its group is among the running ones.
-    [[nodiscard]] static std::optional<PortConflict>
-    conflict(const QList<PortOwner>& owners, const QHash<qint32, QString>& runningGroups,
-             const QString& appID);
 
     // Whether nobody listens on the port any more, searching every searchInterval until the
     // timeout has passed and once more at the end.
     [[nodiscard]] static QCoro::Task<bool> waitUntilFree(quint16 port,
                                                          std::chrono::milliseconds timeout);
 
-    // Starts the app through the process manager, after asking the user when its port is taken
-    // (and stopping the holder when asked to), or does not start it when the user declines.
-    QCoro::Task<> startChecked(AppEntry entry);
+    // Starts the app through the process manager, after asking the user when its local port
+    // (as its caller resolved it; none: no check) is taken, and stopping the holder when asked
+    // to, or does not start it when the user declines.
+    QCoro::Task<> startChecked(AppEntry entry, std::optional<quint16> port);
 
 private:
     QCoro::Task<> resolveForeign(AppEntry entry, quint16 port, PortOwner owner);

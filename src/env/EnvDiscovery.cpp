@@ -1,5 +1,6 @@
 #include "env/EnvDiscovery.h"
 
+#include "core/PortDecisions.h"
 #include "core/PosixIO.h"
 #include "core/UniqueFD.h"
 #include "env/EnvDocument.h"
@@ -200,4 +201,10 @@ std::optional<URLResolution> appURLResolution(const AppEntry& app)
     if (!app.url)
         return std::nullopt;
     return resolveURLTemplate(*app.url, mergedEnvValues(app));
+}
+
+std::optional<quint16> appPort(const AppEntry& app)
+{
+    const std::optional<URLResolution> resolution = appURLResolution(app);
+    return resolution ? PortDecisions::localPort(resolution->url()) : std::nullopt;
 }

@@ -40,7 +40,7 @@ TEST(PortGuardAppHolder, AnotherRegisteredAppIsNamedAndStoppedThroughTheManager)
     ASSERT_NE(port, 0);
     const pid_t group = checker.manager.process(api.id)->runner()->pid();
 
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
     EXPECT_EQ(checker.prompter.alerts(),
               QList<PortAlert>{
@@ -64,7 +64,7 @@ TEST(PortGuardAppHolder, AnUnregisteredAppIsNamedByItsIdentifier)
     const quint16 port = startListeningApp(
         checker, appEntry(QStringLiteral("api-7"), {}, environment.root()), environment.root());
     ASSERT_NE(port, 0);
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
     ASSERT_EQ(checker.prompter.alerts().size(), 1);
     EXPECT_EQ(checker.prompter.alerts().at(0).message,
@@ -83,7 +83,7 @@ TEST(PortGuardAppHolder, TheAppsOwnGroupIsNoConflict)
     const quint16 port = startListeningApp(checker, web, environment.root());
     ASSERT_NE(port, 0);
     web.url = localURL(port);
-    QCoro::waitFor(checker.guard.startChecked(web));
+    QCoro::waitFor(checker.startChecked(web));
     EXPECT_TRUE(checker.prompter.alerts().isEmpty());
     EXPECT_EQ(checker.manager.process(web.id)->status(), AppProcess::Status::running());
     EXPECT_FALSE(PortGuard::listeners(port).isEmpty());

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
+#include "env/EnvDiscovery.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,7 +29,7 @@ TEST(PortGuardStart, StartsWithoutAlertWhenThereIsNothingToCheck)
     };
     Checker checker(environment.root());
     for (const AppEntry& entry : cases) {
-        QCoro::waitFor(checker.guard.startChecked(entry));
+        QCoro::waitFor(checker.startChecked(entry));
         EXPECT_TRUE(checker.isActive(entry.id)) << entry.id.toStdString();
     }
     EXPECT_TRUE(checker.prompter.alerts().isEmpty());
@@ -47,7 +48,7 @@ TEST(PortGuardStart, AForeignHolderIsNamedAndTheAnswerDecides)
     // "Avvia comunque", "Annulla", and an alert dismissed without a button.
     for (const Case& c : {Case{1, true}, Case{2, false}, Case{-1, false}}) {
         Checker checker(environment.root(), {c.answer});
-        QCoro::waitFor(checker.guard.startChecked(
+        QCoro::waitFor(checker.startChecked(
             appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
         EXPECT_EQ(checker.prompter.alerts(),
                   QList<PortAlert>{foreignAlert(
@@ -71,7 +72,7 @@ TEST(PortGuardStart, StoppingAHolderThatHonoursSigtermStartsTheApp)
     ASSERT_TRUE(processIsLive(companion));
 
     Checker checker(environment.root(), {0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
     EXPECT_EQ(checker.prompter.alerts().size(), 1);
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
@@ -92,7 +93,7 @@ TEST(PortGuardStart, AHolderGoneBeforeTheAnswerCannotBeStopped)
         while (!holder.group().hasExited())
             std::this_thread::sleep_for(10ms);
     });
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     ASSERT_EQ(checker.prompter.alerts().size(), 2);
     EXPECT_EQ(checker.prompter.alerts().at(1),
@@ -110,7 +111,7 @@ TEST(PortGuardStart, AHolderOfAnotherUserIsNotInTheWay)
                             HolderOptions{.asNobody = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root());
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     EXPECT_TRUE(checker.prompter.alerts().isEmpty());
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
@@ -126,9 +127,9 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
     ASSERT_NE(second.port(), 0);
     // "Avvia comunque" for both, as a window would start them and forget the task.
     Checker checker(environment.root(), {1, 1});
-    checker.guard.startChecked(
+    checker.startChecked(
         appWithURL(QStringLiteral("one"), environment.root(), localURL(first.port())));
-    checker.guard.startChecked(
+    checker.startChecked(
         appWithURL(QStringLiteral("two"), environment.root(), localURL(second.port())));
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -147,8 +148,9 @@ TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
     Checker checker(environment.root(), {1});
     auto* guard = new PortGuard(&checker.manager, &checker.store, &checker.prompter);
     checker.prompter.setBeforeAnswer([&](const PortAlert&) { delete guard; });
-    QCoro::waitFor(guard->startChecked(
-        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
+    const AppEntry web =
+        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()));
+    QCoro::waitFor(guard->startChecked(web, appPort(web)));
     EXPECT_EQ(checker.prompter.alerts().size(), 1);
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }

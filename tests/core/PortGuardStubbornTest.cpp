@@ -27,7 +27,7 @@ TEST(PortGuardStubborn, AHolderIgnoringSigtermIsForcedAfterThreeSeconds)
                             HolderOptions{.ignoresTerm = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     const QString owner = ownerText(QStringLiteral("stubborn"), holder.pid());
     EXPECT_EQ(checker.prompter.alerts(), (QList<PortAlert>{foreignAlert(holder.port(), owner),
@@ -48,7 +48,7 @@ TEST(PortGuardStubborn, APortStillTakenAfterTheKillLetsTheUserStartAnyway)
                             HolderOptions{.ignoresTerm = true, .withSharer = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0, 0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     ASSERT_EQ(checker.prompter.alerts().size(), 3);
     EXPECT_EQ(

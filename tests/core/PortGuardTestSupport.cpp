@@ -2,6 +2,7 @@
 
 #include "ProcessManagerTestSupport.h"
 #include "TestEnvironment.h"
+#include "env/EnvDiscovery.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -151,6 +152,11 @@ Checker::Checker(const QString& folder, QList<int> answers)
     , prompter(std::move(answers))
     , guard(&manager, &store, &prompter)
 {}
+
+QCoro::Task<> Checker::startChecked(const AppEntry& entry)
+{
+    return guard.startChecked(entry, appPort(entry));
+}
 
 Checker::~Checker()
 {

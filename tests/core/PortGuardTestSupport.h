@@ -98,6 +98,8 @@ struct Checker
     Checker& operator=(const Checker&) = delete;
 
     [[nodiscard]] bool isActive(const QString& appID) { return manager.process(appID)->isActive(); }
+    // Starts the app through the guard, its port resolved as the windows resolve it.
+    QCoro::Task<> startChecked(const AppEntry& entry);
 
     ProcessManager manager{std::nullopt};
     AppStore store;

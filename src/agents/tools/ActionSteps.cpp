@@ -3,6 +3,7 @@
 #include "agents/MCPService.h"
 #include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
+#include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
@@ -76,7 +77,7 @@ QCoro::Task<ActionSteps::Step> ActionSteps::confirmStart(QPointer<MCPService> se
 
 QCoro::Task<ActionSteps::Step> ActionSteps::portRefusal(QPointer<MCPService> service, AppEntry app)
 {
-    const std::optional<quint16> port = PortGuard::port(appURLResolution(app));
+    const std::optional<quint16> port = appPort(app);
     if (!port)
         co_return std::nullopt;
     const MCPService::ListenerSearch search = service->listenerSearch();
@@ -85,7 +86,7 @@ QCoro::Task<ActionSteps::Step> ActionSteps::portRefusal(QPointer<MCPService> ser
     if (!service)
         co_return serviceGone();
     const std::optional<PortConflict> conflict =
-        PortGuard::conflict(owners, service->processManager()->runningGroups(), app.id);
+        PortDecisions::conflict(owners, service->processManager()->runningGroups(), app.id);
     if (!conflict)
         co_return std::nullopt;
     co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port)
