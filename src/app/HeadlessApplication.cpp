@@ -15,7 +15,7 @@
 
 namespace HeadlessApplication {
 
-int run(std::shared_ptr<MCPConfirmer> confirmer)
+int run(std::shared_ptr<Prompter> prompter)
 {
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
     SignalWatcher stopSignals({SIGTERM, SIGINT});
@@ -43,7 +43,7 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
     }
 
     AppDelegate::Interaction interaction;
-    interaction.confirmer = std::move(confirmer);
+    interaction.prompter = std::move(prompter);
     AppDelegate delegate(interaction);
     // Without a main window to load the registry, agents would find no apps.
     if (const auto loaded = delegate.store().load(); !loaded)

@@ -4,12 +4,14 @@
 
 #include <cerrno>
 
-QString PortAlert::ownerText(const PortOwner& owner)
+namespace PortAlert {
+
+QString ownerText(const PortOwner& owner)
 {
     return owner.name + QStringLiteral(" (PID ") + QString::number(owner.pid) + u')';
 }
 
-PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
+Prompt foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
 {
     return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
                 + ownerText(owner),
@@ -20,7 +22,7 @@ PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const P
              QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
+Prompt appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
 {
     return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
                 + holderName,
@@ -30,7 +32,7 @@ PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const Po
              QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
+Prompt stopFailed(const PortOwner& owner, int errorNumber)
 {
     return {QStringLiteral("Impossibile arrestare ") + ownerText(owner),
             errorNumber == EPERM
@@ -40,7 +42,7 @@ PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
             {QStringLiteral("OK")}};
 }
 
-PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
+Prompt notClosed(quint16 port, const PortOwner& owner)
 {
     return {
         ownerText(owner) + QStringLiteral(" non si è chiuso"),
@@ -50,14 +52,14 @@ PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
         {QStringLiteral("Forza l'arresto"), QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
+Prompt killFailed(const PortOwner& owner, int errorNumber)
 {
     return {QStringLiteral("Impossibile forzare l'arresto di ") + ownerText(owner),
             PosixIO::errorText(errorNumber),
             {QStringLiteral("OK")}};
 }
 
-PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
+Prompt stillTaken(quint16 port, const QString& appName)
 {
     return {QStringLiteral("La porta ") + QString::number(port)
                 + QStringLiteral(" è ancora occupata"),
@@ -65,3 +67,5 @@ PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
                 + QStringLiteral(" lo stesso, ma probabilmente non riuscirà a usare la porta."),
             {QStringLiteral("Avvia comunque"), QStringLiteral("Annulla")}};
 }
+
+} // namespace PortAlert

@@ -2,6 +2,7 @@
 
 #include "core/AppEntry.h"
 #include "core/PortOwner.h"
+#include "core/Prompter.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -10,10 +11,10 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class AppStore;
-class PortGuardPrompter;
 class ProcessManager;
 
 // Checks, before the user starts an app, whether another process already listens on the app's
@@ -32,9 +33,9 @@ public:
     static constexpr std::chrono::milliseconds killWait{2000};
     static constexpr std::chrono::milliseconds appStopWait{7000};
 
-    // The manager, the store and the prompter must outlive the guard's checks; the prompter is
-    // not owned.
-    PortGuard(ProcessManager* processManager, AppStore* store, PortGuardPrompter* prompter,
+    // The manager and the store must outlive the guard's checks. The prompter is shared: a check
+    // keeps it while a question is open.
+    PortGuard(ProcessManager* processManager, AppStore* store, std::shared_ptr<Prompter> prompter,
               QObject* parent = nullptr);
 
     // The user's processes listening on the port. Blocks: never call it on the main thread.
@@ -49,19 +50,30 @@ public:
 
     // Starts the app through the process manager, after asking the user when its local port
     // (as its caller resolved it; none: no check) is taken, and stopping the holder when asked
-    // to, or does not start it when the user declines.
-    QCoro::Task<> startChecked(AppEntry entry, std::optional<quint16> port);
+    // to, or does not start it when the user declines. The questions are window-modal on the
+    // given window, else application-modal.
+    QCoro::Task<> startChecked(AppEntry entry, std::optional<quint16> port,
+                               QPointer<QObject> window = {});
 
 private:
-    QCoro::Task<> resolveForeign(AppEntry entry, quint16 port, PortOwner owner);
-    QCoro::Task<> resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID,
-                                   PortOwner owner);
-    QCoro::Task<> stopForeign(AppEntry entry, quint16 port, PortOwner owner);
-    QCoro::Task<> offerStartWhileTaken(AppEntry entry, quint16 port);
+    // One check under way: what to start, the port it needs, where to ask.
+    struct Check
+    {
+        AppEntry entry;
+        quint16 port = 0;
+        QPointer<QObject> window;
+    };
+
+    QCoro::Task<> resolveForeign(Check check, PortOwner owner);
+    QCoro::Task<> resolveAppHolder(Check check, QString holderAppID, PortOwner owner);
+    QCoro::Task<> stopForeign(Check check, PortOwner owner);
+    QCoro::Task<> offerStartWhileTaken(Check check);
+    // The user's answer to the question, asked in the check's window.
+    [[nodiscard]] QCoro::Task<PromptAnswer> ask(Prompt prompt, const Check& check);
     [[nodiscard]] QString appName(const QString& appID) const;
     void startApp(const AppEntry& entry);
 
     QPointer<ProcessManager> m_processManager;
     QPointer<AppStore> m_store;
-    PortGuardPrompter* m_prompter;
+    std::shared_ptr<Prompter> m_prompter;
 };

@@ -42,13 +42,13 @@ TEST(PortGuardAppHolder, AnotherRegisteredAppIsNamedAndStoppedThroughTheManager)
 
     QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    EXPECT_EQ(checker.prompter.alerts(),
-              QList<PortAlert>{
-                  (PortAlert{QStringLiteral("La porta %1 è già usata da Api").arg(port),
-                             QStringLiteral("Api è stata avviata da Orvane Deploy (%1).")
-                                 .arg(ownerText(QStringLiteral("api-server"), group)),
-                             {QStringLiteral("Arresta Api"), QStringLiteral("Avvia comunque"),
-                              QStringLiteral("Annulla")}})});
+    EXPECT_EQ(
+        checker.prompter->asked(),
+        QList<Prompt>{(Prompt{QStringLiteral("La porta %1 è già usata da Api").arg(port),
+                              QStringLiteral("Api è stata avviata da Orvane Deploy (%1).")
+                                  .arg(ownerText(QStringLiteral("api-server"), group)),
+                              {QStringLiteral("Arresta Api"), QStringLiteral("Avvia comunque"),
+                               QStringLiteral("Annulla")}})});
     // The port is free once the server is gone; the manager hears of the exit a little later.
     const AppProcess& stopped = *checker.manager.process(api.id);
     ASSERT_TRUE(waitUntilInactive(stopped));
@@ -66,10 +66,10 @@ TEST(PortGuardAppHolder, AnUnregisteredAppIsNamedByItsIdentifier)
     ASSERT_NE(port, 0);
     QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    ASSERT_EQ(checker.prompter.alerts().size(), 1);
-    EXPECT_EQ(checker.prompter.alerts().at(0).message,
+    ASSERT_EQ(checker.prompter->asked().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().at(0).message,
               QStringLiteral("La porta %1 è già usata da api-7").arg(port));
-    EXPECT_EQ(checker.prompter.alerts().at(0).buttons.at(0), QStringLiteral("Arresta api-7"));
+    EXPECT_EQ(checker.prompter->asked().at(0).buttons.at(0), QStringLiteral("Arresta api-7"));
     // "Annulla": nothing changes.
     EXPECT_TRUE(checker.isActive(QStringLiteral("api-7")));
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
@@ -84,7 +84,7 @@ TEST(PortGuardAppHolder, TheAppsOwnGroupIsNoConflict)
     ASSERT_NE(port, 0);
     web.url = localURL(port);
     QCoro::waitFor(checker.startChecked(web));
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
     EXPECT_EQ(checker.manager.process(web.id)->status(), AppProcess::Status::running());
     EXPECT_FALSE(PortGuard::listeners(port).isEmpty());
 }

@@ -32,7 +32,7 @@ TEST(PortGuardStart, StartsWithoutAlertWhenThereIsNothingToCheck)
         QCoro::waitFor(checker.startChecked(entry));
         EXPECT_TRUE(checker.isActive(entry.id)) << entry.id.toStdString();
     }
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
 }
 
 TEST(PortGuardStart, AForeignHolderIsNamedAndTheAnswerDecides)
@@ -42,18 +42,23 @@ TEST(PortGuardStart, AForeignHolderIsNamedAndTheAnswerDecides)
     ASSERT_NE(holder.port(), 0);
     struct Case
     {
-        int answer;
+        const char* what;
+        ScriptedPrompter::Reply answer;
         bool starts;
     };
-    // "Avvia comunque", "Annulla", and an alert dismissed without a button.
-    for (const Case& c : {Case{1, true}, Case{2, false}, Case{-1, false}}) {
+    const Case cases[] = {
+        {"Avvia comunque", qsizetype(1), true},
+        {"Annulla", qsizetype(2), false},
+        {"dismissed without a button", ScriptedPrompter::Dismissal{}, false},
+    };
+    for (const Case& c : cases) {
         Checker checker(environment.root(), {c.answer});
         QCoro::waitFor(checker.startChecked(
             appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-        EXPECT_EQ(checker.prompter.alerts(),
-                  QList<PortAlert>{foreignAlert(
-                      holder.port(), ownerText(QStringLiteral("holder"), holder.pid()))});
-        EXPECT_EQ(checker.isActive(QStringLiteral("web")), c.starts) << c.answer;
+        EXPECT_EQ(checker.prompter->asked(),
+                  QList<Prompt>{foreignAlert(holder.port(),
+                                             ownerText(QStringLiteral("holder"), holder.pid()))});
+        EXPECT_EQ(checker.isActive(QStringLiteral("web")), c.starts) << c.what;
         EXPECT_TRUE(processIsLive(holder.pid()));
     }
 }
@@ -74,7 +79,7 @@ TEST(PortGuardStart, StoppingAHolderThatHonoursSigtermStartsTheApp)
     Checker checker(environment.root(), {0});
     QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    EXPECT_EQ(checker.prompter.alerts().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().size(), 1);
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     EXPECT_TRUE(waitUntil([&] { return group.hasExited(); }, 10000));
     EXPECT_TRUE(WIFSIGNALED(group.waitStatus()) && WTERMSIG(group.waitStatus()) == SIGTERM);
@@ -88,19 +93,19 @@ TEST(PortGuardStart, AHolderGoneBeforeTheAnswerCannotBeStopped)
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0});
     // It ends, and is reaped, while the user reads the alert.
-    checker.prompter.setBeforeAnswer([&](const PortAlert&) {
+    checker.prompter->setBeforeAnswer([&](const Prompt&) {
         ::kill(holder.pid(), SIGKILL);
         while (!holder.group().hasExited())
             std::this_thread::sleep_for(10ms);
     });
     QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    ASSERT_EQ(checker.prompter.alerts().size(), 2);
-    EXPECT_EQ(checker.prompter.alerts().at(1),
-              (PortAlert{QStringLiteral("Impossibile arrestare ")
-                             + ownerText(QStringLiteral("holder"), holder.pid()),
-                         QString::fromLocal8Bit(std::strerror(ESRCH)),
-                         {QStringLiteral("OK")}}));
+    ASSERT_EQ(checker.prompter->asked().size(), 2);
+    EXPECT_EQ(checker.prompter->asked().at(1),
+              (Prompt{QStringLiteral("Impossibile arrestare ")
+                          + ownerText(QStringLiteral("holder"), holder.pid()),
+                      QString::fromLocal8Bit(std::strerror(ESRCH)),
+                      {QStringLiteral("OK")}}));
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }
 
@@ -113,7 +118,7 @@ TEST(PortGuardStart, AHolderOfAnotherUserIsNotInTheWay)
     Checker checker(environment.root());
     QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     EXPECT_TRUE(processIsLive(holder.pid()));
 }
@@ -137,7 +142,7 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
                    && checker.isActive(QStringLiteral("two"));
         },
         10000));
-    EXPECT_EQ(checker.prompter.alerts().size(), 2);
+    EXPECT_EQ(checker.prompter->asked().size(), 2);
 }
 
 TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
@@ -146,12 +151,12 @@ TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
     const PortHolder holder(environment.root(), QStringLiteral("holder"));
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {1});
-    auto* guard = new PortGuard(&checker.manager, &checker.store, &checker.prompter);
-    checker.prompter.setBeforeAnswer([&](const PortAlert&) { delete guard; });
+    auto* guard = new PortGuard(&checker.manager, &checker.store, checker.prompter);
+    checker.prompter->setBeforeAnswer([&](const Prompt&) { delete guard; });
     const AppEntry web =
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()));
     QCoro::waitFor(guard->startChecked(web, appPort(web)));
-    EXPECT_EQ(checker.prompter.alerts().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().size(), 1);
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }
 
