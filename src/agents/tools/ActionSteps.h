@@ -33,8 +33,6 @@ public:
     // After a restart's stop, how long the app is given to come back, and how often it is seen.
     static constexpr std::chrono::milliseconds comeBackWait{3000};
     static constexpr std::chrono::milliseconds comeBackPollInterval{100};
-    // What stop_all gives the apps before killing what is left.
-    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
     // Output lines in the report after a start.
     static constexpr qsizetype reportLines = 20;
 

@@ -9,11 +9,8 @@
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
 
-#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
-#include <QPromise>
-#include <memory>
 
 namespace {
 
@@ -137,15 +134,8 @@ QCoro::Task<MCPTool::Result> ActionTools::stopAll(QPointer<MCPService> service,
     const int count = service->processManager()->activeCount();
     if (count < 1)
         co_return MCPToolOutput{none, std::nullopt};
-    // Finished when every group is gone or killed. Should the manager go away first, the
-    // promise goes with the completion and the wait ends.
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    service->processManager()->stopAll(ActionSteps::stopAllTimeout,
-                                       [promise] { promise->finish(); });
-    promise.reset();
-    co_await done;
+    // Finished when every group is gone or killed, or when the manager went away.
+    co_await service->processManager()->stopAll();
     if (!service)
         co_return ActionSteps::serviceGone();
     co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count)
