@@ -39,10 +39,6 @@ public:
     // The result of a call that outlived the service (the program is quitting).
     [[nodiscard]] static MCPTool::Result serviceGone();
 
-    // The registered entry with this id as it is now.
-    [[nodiscard]] static std::optional<AppEntry> entry(const MCPService& service,
-                                                       const QString& appID);
-
     // Puts the action to the user through the confirmation gate. Refused, unanswered or
     // impossible to ask: the denial the call ends with.
     [[nodiscard]] static QCoro::Task<Step> askUser(QPointer<MCPService> service,
