@@ -15,8 +15,8 @@ Runs the local development apps of your projects, and offers them to AI coding a
 Model Context Protocol.
 
 Options:
-  --headless     run without any window, for machines without a display; SIGTERM or SIGINT
-                 quits, stopping the running apps
+  --headless     run without any window, for machines without a display; SIGTERM, SIGINT or
+                 SIGHUP quits, stopping the running apps
   --background   start with no window shown; until the windows are built it runs as
                  --headless does
   --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
