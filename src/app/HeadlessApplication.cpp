@@ -39,8 +39,8 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
                                "but does not answer.\n";
         return 1;
     case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
-                               "another copy.\n";
+        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
+                               "itself.\n";
         break;
     }
 

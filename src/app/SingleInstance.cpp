@@ -47,9 +47,18 @@ SingleInstance::Outcome SingleInstance::claim()
     m_bus.unregisterObject(path);
     if (!reply.isValid())
         return Outcome::noBus;
-    const QDBusMessage call = QDBusMessage::createMethodCall(ApplicationID::value(), path,
-                                                             QString::fromLatin1(interfaceName),
-                                                             QStringLiteral("Activate"));
+    return activateRunningCopy();
+}
+
+SingleInstance::Outcome SingleInstance::activateRunningCopy()
+{
+    if (!m_bus.isConnected())
+        return Outcome::noBus;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ApplicationID::value(), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
+        QStringLiteral("Activate"));
+    // A name nobody holds must not make the bus start yet another copy to answer.
+    call.setAutoStartService(false);
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, activationTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage ? Outcome::activatedOther
                                                        : Outcome::otherDidNotAnswer;

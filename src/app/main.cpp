@@ -1,6 +1,7 @@
 #include "agents/http/HTTPToken.h"
 #include "agents/socket/Relay.h"
 #include "app/HeadlessApplication.h"
+#include "app/LaunchGuard.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -67,6 +68,12 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << token.currentTokenBlocking() << '\n';
         return 0;
     }
+
+    // Every kind of application runs on its data folder alone: the lock is taken before either
+    // kind loads anything and held until the process ends.
+    const auto lock = LaunchGuard::claim(argc, argv);
+    if (!lock)
+        return lock.error();
     if (mode == "--headless" || mode == "--background") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();
