@@ -7,13 +7,16 @@ set(CPACK_PACKAGE_NAME orvane-deploy)
 set(CPACK_PACKAGE_VENDOR Orvane)
 set(CPACK_PACKAGE_CONTACT "Orvane Deploy team <deploy@orvane.dev>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "start and watch the local development apps of your projects")
+# Lines of the long description stay within 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Orvane Deploy runs the web front ends, API servers, scripts and containers of a developer's
-projects as process groups of their own, keeps their output, shows their status and address,
-warns about taken ports, edits their .env files and finds apps left running.
+  "Orvane Deploy runs the web front ends, API servers, scripts and containers
+of a developer's projects as process groups of their own, keeps their output,
+shows their status and address, warns about taken ports, edits their .env
+files and finds apps left running.
 
-AI coding agents reach the same functions through the Model Context Protocol: the relay
-orvane-mcp connects an agent client's standard streams to the running application.")
+AI coding agents reach the same functions through the Model Context Protocol:
+the relay orvane-mcp connects an agent client's standard streams to the
+running application.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

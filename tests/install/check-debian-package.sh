@@ -39,6 +39,8 @@ expect_field Homepage https://orvane.dev/deploy
 [[ $(field Description | head -n 1) == "start and watch the local development apps of your projects" ]] ||
     fail "the description's summary line is '$(field Description | head -n 1)'"
 [[ $(field Description | wc -l) -ge 5 ]] || fail "the description has no long text"
+[[ $(field Description | awk 'length > 80' | wc -l) -eq 0 ]] ||
+    fail "description lines longer than 80 columns: $(field Description | awk 'length > 80')"
 
 # Found by dpkg-shlibdeps in the program itself, then the ones it loads without linking them.
 depends=$(field Depends)
