@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 
 // One line of an app's log.
 struct LogLine
@@ -21,3 +22,5 @@ struct LogLine
 
     bool operator==(const LogLine&) const = default;
 };
+// Its members move as plain bytes, so a log that trims its front shifts lines with one memmove.
+Q_DECLARE_TYPEINFO(LogLine, Q_RELOCATABLE_TYPE);

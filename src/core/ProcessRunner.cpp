@@ -54,14 +54,16 @@ public:
     explicit NoticeFilter(bool active)
         : m_active(active)
     {}
-    void apply(QStringList& lines)
+    void apply(OutputBatch& lines)
     {
-        while (m_active && !lines.isEmpty()) {
-            if (!LoginShell::isJobControlNotice(lines.front()))
-                m_active = false;
+        qsizetype notices = 0;
+        while (m_active && notices < lines.size()) {
+            if (LoginShell::isJobControlNotice(lines.text(notices)))
+                ++notices;
             else
-                lines.removeFirst();
+                m_active = false;
         }
+        lines.dropFront(notices);
     }
 
 private:
@@ -73,19 +75,19 @@ void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices,
 {
     OutputLineSplitter splitter;
     NoticeFilter filter(filterNotices);
-    const auto deliver = [&](QStringList lines) {
+    const auto deliver = [&](OutputBatch lines) {
         filter.apply(lines);
         if (!lines.isEmpty())
             onOutput(source, std::move(lines));
     };
-    std::vector<char> chunk(readChunk);
     for (;;) {
-        const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
+        // Straight into the splitter's buffer, which travels on with the lines it finishes.
+        const ssize_t count = ::read(fd.get(), splitter.space(readChunk), readChunk);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break; // end of file, or a read error that ends this stream
-        deliver(splitter.feed(chunk.data(), count));
+        deliver(splitter.commit(count));
     }
     deliver(splitter.finish());
     fd.reset();

@@ -1,6 +1,10 @@
 #include "core/OutputLineSplitter.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -10,9 +14,25 @@ QStringList split(std::initializer_list<QByteArray> reads)
     OutputLineSplitter splitter;
     QStringList lines;
     for (const QByteArray& bytes : reads)
-        lines += splitter.feed(bytes.constData(), bytes.size());
-    lines += splitter.finish();
+        lines += splitter.feed(bytes.constData(), bytes.size()).texts();
+    lines += splitter.finish().texts();
     return lines;
+}
+
+// The log's rules stated plainly, one step after the other: split at LF, keep what follows the
+// last CR, decode, then drop the escape sequences with one regular expression.
+QStringList plainly(const QByteArray& stream)
+{
+    static const QRegularExpression escapes(
+        QStringLiteral("\\x1b(?:\\[[^\\x40-\\x7e]*[\\x40-\\x7e]?|\\][^\\x07\\x1b]*(?:\\x07|\\x1b(?"
+                       "s:.)?)?|(?s:.)?)"));
+    QList<QByteArray> lines = stream.split('\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast(); // nothing follows the last LF
+    QStringList result;
+    for (const QByteArray& line : lines)
+        result.append(QString::fromUtf8(line.mid(line.lastIndexOf('\r') + 1)).remove(escapes));
+    return result;
 }
 
 } // namespace
@@ -62,7 +82,7 @@ TEST(OutputLineSplitter, EmitsAnUnendedLineOnceTooMuchIsPending)
     QStringList lines;
     int reads = 0;
     while (lines.isEmpty()) {
-        lines = splitter.feed(chunk.constData(), chunk.size());
+        lines = splitter.feed(chunk.constData(), chunk.size()).texts();
         ++reads;
     }
     // 4 reads make exactly the cap, which is still allowed; the fifth goes beyond it.
@@ -76,8 +96,39 @@ TEST(OutputLineSplitter, EmitsAnUnendedLineOnceTooMuchIsPending)
     const QByteArray big(OutputLineSplitter::maxPending, 'y');
     EXPECT_TRUE(other.feed(big.constData(), big.size()).isEmpty());
     const QByteArray tail("end\nrest");
-    const QStringList finished = other.feed(tail.constData(), tail.size());
+    const QStringList finished = other.feed(tail.constData(), tail.size()).texts();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.front().size(), OutputLineSplitter::maxPending + 3);
-    EXPECT_EQ(other.finish(), QStringList{QStringLiteral("rest")});
+    EXPECT_EQ(other.finish().texts(), QStringList{QStringLiteral("rest")});
+}
+
+TEST(OutputLineSplitter, AgreesWithThePlainRulesWhereverTheReadsEnd)
+{
+    // Pieces that meet at every offset of the scan's 16-byte blocks: line ends, CRs, escape
+    // sequences, valid and broken UTF-8 (a lone lead byte, a four-byte scalar that decodes to a
+    // surrogate pair).
+    const QByteArray pieces[] = {
+        "a",    "bcdefgh", " ",    "\xc3\xa9", "\xff", "\xc3", "\xf0\x9f\x98\x80",
+        "\n",   "\r",      "\x1b", "[",        "]",    "31;1", "m",
+        "\x07", "\\",      "0;t"};
+    std::mt19937 random(18);
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> pieceCount(0, 300);
+    std::uniform_int_distribution<qsizetype> readSize(1, 40);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray stream;
+        for (int i = pieceCount(random); i > 0; --i)
+            stream += pieces[piece(random)];
+        QStringList inReads;
+        OutputLineSplitter splitter;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size = std::min(readSize(random), stream.size() - at);
+            inReads += splitter.feed(stream.constData() + at, size).texts();
+            at += size;
+        }
+        inReads += splitter.finish().texts();
+        const QStringList expected = plainly(stream);
+        ASSERT_EQ(inReads, expected) << stream.toPercentEncoding().toStdString();
+        ASSERT_EQ(split({stream}), expected) << stream.toPercentEncoding().toStdString();
+    }
 }

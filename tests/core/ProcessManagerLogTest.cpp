@@ -1,8 +1,12 @@
 #include "ProcessManagerTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -70,6 +74,42 @@ TEST(ProcessManagerLog, AFloodKeepsTheSameLinesAsAppendingOneByOne)
             EXPECT_EQ(line.text, QString::number(line.id));
         }
     }
+}
+
+TEST(ProcessManagerLog, OutputThatPilesUpWhileTheMainThreadIsBusyKeepsTheSameLines)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    const QString written = environment.root() + QStringLiteral("/written");
+    // Odd numbers on standard output, even ones on standard error, then a mark that all is out.
+    manager.start(appEntry(QStringLiteral("app"),
+                           QStringLiteral("seq 1 100000 | awk '{ print > (NR % 2 ? "
+                                          "\"/dev/stdout\" : \"/dev/stderr\") }'; touch ")
+                               + written,
+                           environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    int changes = 0;
+    QObject::connect(&process, &AppProcess::linesChanged, [&] { ++changes; });
+    // The main thread looks away until the app has written everything, as a busy one would, and
+    // a moment more for the readers to take the rest in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!QFile::exists(written) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntilInactive(process));
+
+    // Start line, 100000 output lines, end line, as if appended one by one.
+    EXPECT_EQ(process.nextLineID(), 100002);
+    EXPECT_EQ(ids(process), expectedIDs(100002));
+    for (const LogLine& line : process.lines()) {
+        if (line.source == LogLine::Source::system)
+            continue;
+        EXPECT_EQ(line.source, line.text.toInt() % 2 == 1 ? LogLine::Source::standardOutput
+                                                          : LogLine::Source::standardError)
+            << line.text.toStdString();
+    }
+    // What piled up reaches observers in a few steps, not in one per read.
+    EXPECT_LE(changes, 20);
 }
 
 TEST(ProcessManagerLog, ClearingKeepsTheSequence)

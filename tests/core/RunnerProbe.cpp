@@ -8,7 +8,8 @@ RunnerProbe::start(const QString& command, const QString& shell, const QString& 
     auto self = shared_from_this();
     return ProcessRunner::start(
         command, folder, ProcessRunner::appEnvironment(),
-        [self](LogLine::Source source, QStringList lines) {
+        [self](LogLine::Source source, OutputBatch batch) {
+            const QStringList lines = batch.texts();
             std::lock_guard lock(self->m_mutex);
             if (source == LogLine::Source::standardOutput) {
                 self->m_out += lines;
