@@ -28,7 +28,7 @@ void AppProcess::append(LogLine::Source source, const QString& text)
 {
     takePendingOutput();
     makeRoom(1); // a single line always stays
-    m_lines.append(LogLine{m_nextLineID, QDateTime::currentDateTimeUtc(), source, text});
+    m_lines.append(LogLine{m_nextLineID, QDateTime::currentDateTimeUtc(), source, text, {}});
     ++m_nextLineID;
     Q_EMIT linesChanged();
 }
@@ -75,8 +75,11 @@ void AppProcess::appendOutput(OutputQueue::Taken output)
             toSkip -= size;
             continue;
         }
-        for (qsizetype i = toSkip; i < size; ++i)
-            m_lines.append(LogLine{id++, now, entry.source, entry.batch.text(i)});
+        for (qsizetype i = toSkip; i < size; ++i) {
+            OutputBatch::Decoded line = entry.batch.decoded(i);
+            m_lines.append(
+                LogLine{id++, now, entry.source, std::move(line.text), std::move(line.styledText)});
+        }
         toSkip = 0;
     }
     m_nextLineID += added;

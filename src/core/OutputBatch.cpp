@@ -64,44 +64,86 @@ qsizetype afterEscape(const Unit* text, qsizetype size, qsizetype at)
     return afterScalar(text, size, at + 1);
 }
 
-// The text between escape sequences goes over in runs, each widened or copied in one call.
-QString asciiWithoutEscapes(const char* text, qsizetype size)
+qsizetype findEscape(const char* text, qsizetype from, qsizetype size)
 {
-    QString result;
-    result.reserve(size);
-    for (qsizetype i = 0; i < size;) {
-        const void* found = std::memchr(text + i, '\x1b', static_cast<size_t>(size - i));
-        const qsizetype at = found ? static_cast<const char*>(found) - text : size;
-        result.append(QLatin1StringView(text + i, at - i));
-        i = found ? afterEscape(text, size, at) : size;
-    }
-    return result;
+    const void* found = std::memchr(text + from, escape, static_cast<size_t>(size - from));
+    return found ? static_cast<const char*>(found) - text : size;
 }
 
-QString withoutEscapes(const QString& text)
+qsizetype findEscape(const char16_t* text, qsizetype from, qsizetype size)
 {
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    QString result;
-    result.reserve(size);
+    const qsizetype at = QStringView(text + from, size - from).indexOf(QChar(escape));
+    return at < 0 ? size : from + at;
+}
+
+void appendRun(QString& to, const char* text, qsizetype size)
+{
+    to.append(QLatin1StringView(text, size));
+}
+
+void appendRun(QString& to, const char16_t* text, qsizetype size)
+{
+    to.append(QStringView(text, size));
+}
+
+// A control sequence that only sets colours or font styles: ESC, "[", parameters of digits, ";"
+// and ":", and the final "m". A cut-off sequence never ends in "m", which would have been its
+// final.
+template<typename Unit>
+bool isStyleSequence(const Unit* text, qsizetype at, qsizetype end)
+{
+    if (end - at < 3 || unit(text[at + 1]) != u'[' || unit(text[end - 1]) != u'm')
+        return false;
+    for (qsizetype i = at + 2; i < end - 1; ++i) {
+        const char16_t c = unit(text[i]);
+        if ((c < u'0' || c > u'9') && c != u';' && c != u':')
+            return false;
+    }
+    return true;
+}
+
+// One walk over the line's escape sequences makes both forms: the plain text loses all of them,
+// the styled text keeps the style sequences and exists only once the first of them turns up. The
+// text between sequences goes over in runs, each widened or copied in one call.
+template<typename Unit>
+OutputBatch::Decoded withoutEscapes(const Unit* text, qsizetype size)
+{
+    OutputBatch::Decoded result;
+    result.text.reserve(size);
+    bool styled = false;
     for (qsizetype i = 0; i < size;) {
-        qsizetype at = text.indexOf(QChar(escape), i);
-        if (at < 0)
-            at = size;
-        result.append(QStringView(units + i, at - i));
-        i = at < size ? afterEscape(units, size, at) : size;
+        const qsizetype at = findEscape(text, i, size);
+        appendRun(result.text, text + i, at - i);
+        if (styled)
+            appendRun(result.styledText, text + i, at - i);
+        if (at == size)
+            break;
+        i = afterEscape(text, size, at);
+        if (isStyleSequence(text, at, i)) {
+            if (!styled) {
+                styled = true;
+                result.styledText.reserve(size);
+                result.styledText.append(result.text);
+            }
+            appendRun(result.styledText, text + at, i - at);
+        }
     }
     return result;
 }
 
 // What the scan saw spares the decoder its own look: ASCII text is widened without the UTF-8
-// decoder, in runs between its escape sequences.
-QString decode(const char* data, qsizetype size, bool hasEscape, bool nonASCII)
+// decoder, and a line without ESC is taken as it is.
+OutputBatch::Decoded decode(const char* data, qsizetype size, bool hasEscape, bool nonASCII)
 {
-    if (!nonASCII)
-        return hasEscape ? asciiWithoutEscapes(data, size) : QString::fromLatin1(data, size);
-    const QString text = QString::fromUtf8(data, size);
-    return hasEscape ? withoutEscapes(text) : text;
+    if (!nonASCII) {
+        if (!hasEscape)
+            return {QString::fromLatin1(data, size), {}};
+        return withoutEscapes(data, size);
+    }
+    QString text = QString::fromUtf8(data, size);
+    if (!hasEscape)
+        return {std::move(text), {}};
+    return withoutEscapes(reinterpret_cast<const char16_t*>(text.constData()), text.size());
 }
 
 } // namespace
@@ -174,11 +216,16 @@ void OutputBatch::giveBack()
         m_pool->giveBack(std::move(m_bytes), std::move(m_lines));
 }
 
-QString OutputBatch::text(qsizetype i) const
+OutputBatch::Decoded OutputBatch::decoded(qsizetype i) const
 {
     const Line& line = m_lines[static_cast<size_t>(m_first + i)];
     return decode(m_bytes.constData() + line.begin, line.end - line.begin, line.escape,
                   line.nonASCII);
+}
+
+QString OutputBatch::text(qsizetype i) const
+{
+    return decoded(i).text;
 }
 
 QStringList OutputBatch::texts() const

@@ -56,8 +56,18 @@ public:
     }
     [[nodiscard]] bool isEmpty() const { return size() == 0; }
 
-    // Line i as the log shows it: UTF-8 decoded with U+FFFD for every invalid sequence, terminal
-    // escape sequences removed.
+    // A line as the log keeps it.
+    struct Decoded
+    {
+        QString text;       // plain, without any escape sequence
+        QString styledText; // with its colour and font-style sequences; empty when it has none
+    };
+
+    // Line i, UTF-8 decoded with U+FFFD for every invalid sequence, in one pass over its escape
+    // sequences: every one removed from the plain text, all but the complete colour and
+    // font-style ones (SGR: ESC, "[", digits, ";" or ":", "m") from the styled text.
+    [[nodiscard]] Decoded decoded(qsizetype i) const;
+    // Its plain text alone.
     [[nodiscard]] QString text(qsizetype i) const;
     [[nodiscard]] QStringList texts() const;
     // Forgets the first count lines.

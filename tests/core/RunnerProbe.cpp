@@ -2,6 +2,16 @@
 
 #include "TestEnvironment.h"
 
+QStringList shownLines(const OutputBatch& batch)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        OutputBatch::Decoded line = batch.decoded(i);
+        lines.append(line.styledText.isEmpty() ? std::move(line.text) : std::move(line.styledText));
+    }
+    return lines;
+}
+
 std::expected<std::unique_ptr<ProcessRunner>, ProcessRunnerError>
 RunnerProbe::start(const QString& command, const QString& shell, const QString& folder)
 {
@@ -9,7 +19,7 @@ RunnerProbe::start(const QString& command, const QString& shell, const QString& 
     return ProcessRunner::start(
         command, folder, ProcessRunner::appEnvironment(),
         [self](LogLine::Source source, OutputBatch batch) {
-            const QStringList lines = batch.texts();
+            const QStringList lines = shownLines(batch);
             std::lock_guard lock(self->m_mutex);
             if (source == LogLine::Source::standardOutput) {
                 self->m_out += lines;
