@@ -20,7 +20,16 @@
 
 namespace {
 
-constexpr qsizetype readChunk = 16384;
+constexpr qsizetype readChunk = 65536;
+// The pipe an app writes its output into holds this much, so that the reader can let many of the
+// app's writes gather in it: a flood of small writes would otherwise wake the reader for each
+// one, which costs more than all the rest of taking a line in. Four times the default: two such
+// pipes per app stay far below the per-user budget for pipe buffers, past which the kernel gives
+// every new pipe of the user a single page.
+constexpr int pipeCapacity = 262144;
+// After emptying the pipe, the reader waits this long before it reads again: a moment no one
+// sees in a log, and at most a thousand wake-ups a second however the app writes.
+constexpr std::chrono::milliseconds gatherPause{1};
 constexpr std::chrono::seconds readerGrace{1};
 
 // Lets the waiter wait, with a limit, for both readers of the same process.
@@ -80,6 +89,9 @@ void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices,
         if (!lines.isEmpty())
             onOutput(source, std::move(lines));
     };
+    // Only a pipe that holds what a pause gathers gets one; in the default pipe, a flooding app
+    // would wait for the reader.
+    const bool gathers = ::fcntl(fd.get(), F_SETPIPE_SZ, pipeCapacity) >= pipeCapacity;
     for (;;) {
         // Straight into the splitter's buffer, which travels on with the lines it finishes.
         const ssize_t count = ::read(fd.get(), splitter.space(readChunk), readChunk);
@@ -88,6 +100,8 @@ void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices,
         if (count <= 0)
             break; // end of file, or a read error that ends this stream
         deliver(splitter.commit(count));
+        if (gathers && count < readChunk)
+            std::this_thread::sleep_for(gatherPause); // the pipe is empty: let writes gather
     }
     deliver(splitter.finish());
     fd.reset();
