@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr qsizetype readChunk = 65536;
+constexpr qsizetype readChunk = 16384;
 // The pipe an app writes its output into holds this much, so that the reader can let many of the
 // app's writes gather in it: a flood of small writes would otherwise wake the reader for each
 // one, which costs more than all the rest of taking a line in. Four times the default: two such
 // pipes per app stay far below the per-user budget for pipe buffers, past which the kernel gives
-// every new pipe of the user a single page.
+// every new pipe of the user the smallest buffer.
 constexpr int pipeCapacity = 262144;
 // After emptying the pipe, the reader waits this long before it reads again: a moment no one
 // sees in a log, and at most a thousand wake-ups a second however the app writes.
