@@ -2,6 +2,7 @@
 #include "app/HTTPTokenCommand.h"
 #include "app/HeadlessApplication.h"
 #include "app/LaunchGuard.h"
+#include "app/WindowedApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -18,8 +19,7 @@ Model Context Protocol.
 Options:
   --headless     run without any window, for machines without a display; SIGTERM, SIGINT or
                  SIGHUP quits, stopping the running apps
-  --background   start with no window shown; until the windows are built it runs as
-                 --headless does
+  --background   start with no window shown (without a display, as --headless does)
   --http-token   print the bearer token of the agents' HTTP endpoint and exit: the one a running
                  copy checks against, else the stored one (creating one when none is stored)
   --help         show this help and exit
@@ -27,9 +27,6 @@ Options:
   --mcp-relay    connect an agent client's standard input and output to the running
                  application (the same as starting the program as orvane-mcp)
 )";
-
-constexpr auto noWindows = "the windows of Orvane Deploy are not built yet; use --headless to run "
-                           "without a window (see --help).";
 
 } // namespace
 
@@ -72,10 +69,9 @@ int main(int argc, char* argv[])
     const auto lock = LaunchGuard::claim(argc, argv);
     if (!lock)
         return lock.error();
-    if (mode == "--headless" || mode == "--background") {
+    if (mode == "--headless") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();
     }
-    QTextStream(stderr) << "orvane-deploy: " << noWindows << '\n';
-    return 2;
+    return WindowedApplication::run(argc, argv, mode == "--background");
 }
