@@ -1,5 +1,6 @@
 #include "core/AppProcess.h"
 
+#include "core/OutputLineSplitter.h"
 #include "core/ProcessRunner.h"
 
 #include <algorithm>
@@ -45,8 +46,15 @@ void AppProcess::appendBatch(LogLine::Source source, QStringList texts)
         m_lines.remove(0, dropped);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qint64 id = m_nextLineID + skipped;
-    for (qsizetype i = skipped; i < added; ++i)
-        m_lines.append(LogLine{id++, now, source, std::move(texts[i])});
+    for (qsizetype i = skipped; i < added; ++i) {
+        LogLine line{id++, now, source, std::move(texts[i]), {}};
+        // Only complete style sequences can still be in a line here; most lines have none.
+        if (line.text.contains(QChar(0x1b))) {
+            line.styledText = std::move(line.text);
+            line.text = OutputLineSplitter::withoutEscapes(line.styledText);
+        }
+        m_lines.append(std::move(line));
+    }
     m_nextLineID += added;
     Q_EMIT linesChanged();
 }

@@ -17,7 +17,11 @@ struct LogLine
     qint64 id = 0;
     QDateTime date;
     Source source = Source::standardOutput;
+    // The line as shown to agents and searched: plain, without any escape sequence.
     QString text;
+    // The same line with its colour and font-style sequences (SGR) still in place, for views that
+    // draw them; empty when it has none.
+    QString styledText;
 
     bool operator==(const LogLine&) const = default;
 };

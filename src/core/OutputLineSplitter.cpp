@@ -15,6 +15,71 @@ qsizetype afterScalar(const QString& text, qsizetype i)
     return i + 1;
 }
 
+// A control sequence that only sets colours or font styles: parameters and the final "m".
+bool isStyleSequence(QStringView sequence)
+{
+    if (sequence.size() < 3 || sequence.back() != u'm')
+        return false;
+    for (const QChar c : sequence.sliced(2, sequence.size() - 3)) {
+        if ((c < u'0' || c > u'9') && c != u';' && c != u':')
+            return false;
+    }
+    return true;
+}
+
+QString removeEscapes(const QString& text, bool keepStyles)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (text.at(i).unicode() != escape) {
+            result.append(text.at(i));
+            ++i;
+            continue;
+        }
+        if (i + 1 >= size)
+            break; // a lone ESC at the end
+        const char16_t kind = text.at(i + 1).unicode();
+        if (kind == u'[') {
+            // Control sequence: up to and including the final scalar in 64..126.
+            const qsizetype start = i;
+            bool complete = false;
+            i += 2;
+            while (i < size) {
+                const char16_t c = text.at(i).unicode();
+                ++i;
+                if (c >= 64 && c <= 126) {
+                    complete = true;
+                    break;
+                }
+            }
+            const QStringView sequence = QStringView(text).sliced(start, i - start);
+            if (keepStyles && complete && isStyleSequence(sequence))
+                result.append(sequence);
+        } else if (kind == u']') {
+            // Operating-system command: up to and including BEL, or ended by ESC and one scalar.
+            i += 2;
+            while (i < size) {
+                const char16_t c = text.at(i).unicode();
+                if (c == bell) {
+                    ++i;
+                    break;
+                }
+                if (c == escape) {
+                    i = i + 1 < size ? afterScalar(text, i + 1) : size;
+                    break;
+                }
+                ++i;
+            }
+        } else {
+            i = afterScalar(text, i + 1);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QStringList OutputLineSplitter::feed(const char* data, qsizetype size)
@@ -80,52 +145,16 @@ QString OutputLineSplitter::decodeLine(const char* data, qsizetype size)
     }
     QString text = QString::fromUtf8(data, size);
     if (std::memchr(data, '\x1b', size))
-        text = withoutEscapes(text);
+        text = withOnlyStyleEscapes(text);
     return text;
 }
 
 QString OutputLineSplitter::withoutEscapes(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        if (text.at(i).unicode() != escape) {
-            result.append(text.at(i));
-            ++i;
-            continue;
-        }
-        if (i + 1 >= size)
-            break; // a lone ESC at the end
-        const char16_t kind = text.at(i + 1).unicode();
-        if (kind == u'[') {
-            // Control sequence: up to and including the final scalar in 64..126.
-            i += 2;
-            while (i < size) {
-                const char16_t c = text.at(i).unicode();
-                ++i;
-                if (c >= 64 && c <= 126)
-                    break;
-            }
-        } else if (kind == u']') {
-            // Operating-system command: up to and including BEL, or ended by ESC and one scalar.
-            i += 2;
-            while (i < size) {
-                const char16_t c = text.at(i).unicode();
-                if (c == bell) {
-                    ++i;
-                    break;
-                }
-                if (c == escape) {
-                    i = i + 1 < size ? afterScalar(text, i + 1) : size;
-                    break;
-                }
-                ++i;
-            }
-        } else {
-            i = afterScalar(text, i + 1);
-        }
-    }
-    return result;
+    return removeEscapes(text, false);
+}
+
+QString OutputLineSplitter::withOnlyStyleEscapes(const QString& text)
+{
+    return removeEscapes(text, true);
 }

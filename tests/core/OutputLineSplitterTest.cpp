@@ -32,7 +32,12 @@ TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
         {"line across reads", {"hel", "lo\nwor", "ld\n"}, {"hello", "world"}},
         {"progress redrawn with CR", {"10%\r50%\r100%\n"}, {"100%"}},
         {"CRLF ends empty", {"dos\r\n"}, {""}},
-        {"colours", {"\x1b[32mok\x1b[0m done\n"}, {"ok done"}},
+        {"colours stay", {"\x1b[32mok\x1b[0m done\n"}, {"\x1b[32mok\x1b[0m done"}},
+        {"colour sequence across reads", {"\x1b[3", "8;5;2", "08mx\n"}, {"\x1b[38;5;208mx"}},
+        {"colour with colon parameters", {"\x1b[38:2::1:2:3mx\n"}, {"\x1b[38:2::1:2:3mx"}},
+        {"private SGR-like sequence", {"\x1b[>4;2mx\n"}, {"x"}},
+        {"cursor and erase sequences", {"\x1b[2K\x1b[1Gx\x1b[?25l\n"}, {"x"}},
+        {"cut-off colour", {"abc\x1b[31\n"}, {"abc"}},
         {"window title", {"\x1b]0;title\x07visible\n"}, {"visible"}},
         {"OSC ended by ESC backslash", {"a\x1b]8;;http://x\x1b\\b\n"}, {"ab"}},
         {"two-scalar escape",
@@ -46,10 +51,10 @@ TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
         {"lone ESC at the end", {"abc\x1b\n"}, {"abc"}},
         {"cut-off CSI", {"abc\x1b[12\n"}, {"abc"}},
         {"cut-off OSC", {"abc\x1b]title\n"}, {"abc"}},
-        {"CSI keeps what follows its final", {"\x1b[1;31mE\x1b[Krr\n"}, {"Err"}},
+        {"CSI keeps what follows its final", {"\x1b[1;31mE\x1b[Krr\n"}, {"\x1b[1;31mErr"}},
         {"invalid UTF-8", {"ok \xff\xfe end\n"}, {"ok " + replacement + replacement + " end"}},
         {"UTF-8 split across reads", {"caf\xc3", "\xa9\n"}, {QStringLiteral("café")}},
-        {"CR then colour", {"old\r\x1b[1mnew\x1b[0m\n"}, {"new"}},
+        {"CR then colour", {"old\r\x1b[1mnew\x1b[0m\n"}, {"\x1b[1mnew\x1b[0m"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(split(c.reads), c.lines) << c.what;

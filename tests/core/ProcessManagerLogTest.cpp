@@ -98,6 +98,25 @@ TEST(ProcessManagerLog, ClearingKeepsTheSequence)
     ASSERT_TRUE(waitUntilInactive(process));
 }
 
+TEST(ProcessManagerLog, KeepsColoursBesideThePlainText)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(QStringLiteral("app"),
+                           QStringLiteral(R"(printf '\033[32mgreen\033[0m text\033[2K\nplain\n')"),
+                           environment.root()));
+    const AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    ASSERT_GE(process.lines().size(), 3);
+    const LogLine& coloured = process.lines().at(1);
+    EXPECT_EQ(coloured.text, QStringLiteral("green text"));
+    EXPECT_EQ(coloured.styledText, QStringLiteral("\x1b[32mgreen\x1b[0m text"));
+    const LogLine& plain = process.lines().at(2);
+    EXPECT_EQ(plain.text, QStringLiteral("plain"));
+    EXPECT_TRUE(plain.styledText.isEmpty());
+    EXPECT_TRUE(process.lines().at(0).styledText.isEmpty()); // the start line
+}
+
 TEST(ProcessManagerLog, OutputAfterTheExitStillLands)
 {
     const TestEnvironment environment;

@@ -34,7 +34,8 @@ TEST(ProcessRunnerOutput, TurnsRealOutputIntoLines)
     const Case cases[] = {
         {R"(printf 'a\nb')", {"a", "b"}},
         {R"(printf '10%%\r50%%\r100%%\n')", {"100%"}},
-        {R"(printf '\033[32mgreen\033[0m text\n\033]0;title\007shown\n')", {"green text", "shown"}},
+        {R"(printf '\033[32mgreen\033[0m text\n\033]0;title\007shown\n')",
+         {"\x1b[32mgreen\x1b[0m text", "shown"}},
         {R"(printf 'ok \377 end\n')", {"ok " + fffd + " end"}},
         {R"(pwd)", {"/tmp"}},
         {R"(cat; echo after-stdin)", {"after-stdin"}}, // standard input is /dev/null
