@@ -1,0 +1,23 @@
+#pragma once
+
+class AppStore;
+class BrowserCatalog;
+class EnvEditorRegistry;
+class OrphanMonitor;
+class PortGuard;
+class ProcessManager;
+class WindowRouter;
+
+// The application's long-lived objects that the windows show and act through. The application
+// delegate owns them; every pointer outlives the windows it is handed to.
+struct UIContext
+{
+    AppStore* store = nullptr;
+    ProcessManager* processManager = nullptr;
+    // Starts apps after checking their port; asks through the program's dialogs.
+    PortGuard* portGuard = nullptr;
+    BrowserCatalog* browsers = nullptr;
+    EnvEditorRegistry* envEditors = nullptr;
+    WindowRouter* router = nullptr;
+    OrphanMonitor* orphanMonitor = nullptr;
+};
