@@ -103,14 +103,12 @@ void LogModel::update()
     const qint64 gone =
         lines.isEmpty() ? count : std::clamp<qint64>(lines.constFirst().id - m_firstID, 0, count);
     if (gone > 0) {
-        m_removingRows = true;
         beginRemoveRows(QModelIndex(), 0, static_cast<int>(gone - 1));
         m_rows.erase(m_rows.begin(), m_rows.begin() + gone);
         m_firstID += gone;
         if (m_rows.empty())
             m_widestColumns = 0;
         endRemoveRows();
-        m_removingRows = false;
     }
     if (lines.isEmpty())
         return;

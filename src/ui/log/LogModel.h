@@ -62,9 +62,6 @@ public:
     // The most columns any row has needed since the rows were last emptied, so a view can size
     // its horizontal scroll range without measuring each line.
     [[nodiscard]] qsizetype widestColumns() const { return m_widestColumns; }
-    // True while rows leave because the log dropped their lines, not because of anything the
-    // user did.
-    [[nodiscard]] bool isRemovingRows() const { return m_removingRows; }
 
 private:
     void noteChange();
@@ -78,5 +75,4 @@ private:
     QTimer m_timer;
     bool m_live = true;
     bool m_changed = false;
-    bool m_removingRows = false;
 };

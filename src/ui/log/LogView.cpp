@@ -96,17 +96,6 @@ void LogView::afterRowsRemoved(int first, int last)
     bar->setValue(bar->value() - (last - first + 1) * m_delegate->rowHeight());
 }
 
-void LogView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    // A trim that takes the current row makes the first remaining row current; scrolling there
-    // would throw the reader back to the top.
-    if (m_model.isRemovingRows()) {
-        update(previous);
-        return;
-    }
-    QListView::currentChanged(current, previous);
-}
-
 QString LogView::selectedText() const
 {
     QModelIndexList rows = selectionModel()->selectedRows();

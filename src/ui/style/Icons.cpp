@@ -157,6 +157,8 @@ QString themeName(Symbol symbol)
         return QStringLiteral("edit-find");
     case Symbol::chevronDown:
         return QStringLiteral("pan-down");
+    case Symbol::chevronUp:
+        return QStringLiteral("pan-up");
     }
     return {};
 }
