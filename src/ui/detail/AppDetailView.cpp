@@ -114,7 +114,9 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     m_scroll->setWidget(content);
 
     m_picker->setObjectName(QStringLiteral("bottomPicker"));
+    // A picker with only "Log" would offer no choice: it appears with the .env editor.
     m_picker->setSegmentVisible(1, false);
+    m_picker->hide();
     m_bottom->setObjectName(QStringLiteral("bottomPanel"));
     m_bottom->addWidget(m_logPanel);
     m_environmentCard->setObjectName(QStringLiteral("environmentEditorSlot"));
@@ -203,6 +205,7 @@ void AppDetailView::setEnvironmentEditor(QWidget* editor)
     if (editor)
         m_environmentCard->contentLayout()->addWidget(editor);
     m_picker->setSegmentVisible(1, editor != nullptr);
+    m_picker->setVisible(editor != nullptr);
     if (!editor)
         setBottomTab(BottomTab::log);
 }

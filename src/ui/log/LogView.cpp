@@ -3,6 +3,7 @@
 #include "ui/log/LogLineDelegate.h"
 #include "ui/log/LogModel.h"
 #include "ui/log/LogSearch.h"
+#include "ui/style/Palette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,9 @@ LogView::LogView(LogModel& model, LogSearch& search, QWidget* parent)
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
     setFrameShape(QFrame::NoFrame);
+    // Where the two scroll bars meet the log's own background shows, not the style's corner.
+    setCornerWidget(new QWidget(this));
+    restyleScrollBars();
 
     // Connected after the view's own handlers, so the scroll range is the view's latest.
     connect(&model, &LogModel::rowsRemoved, this,
@@ -179,5 +183,26 @@ void LogView::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_delegate->setFont(font());
         scheduleDelayedItemsLayout();
+    } else if (event->type() == QEvent::PaletteChange) {
+        restyleScrollBars();
     }
+}
+
+void LogView::restyleScrollBars()
+{
+    // Slim handles on a clear track, as the log's rounded area would look boxed in otherwise.
+    const QString handle =
+        Palette::withAlpha(palette().color(QPalette::WindowText), 0.35).name(QColor::HexArgb);
+    const QString sheet =
+        QStringLiteral("QScrollBar { background: transparent; margin: 2px; }"
+                       " QScrollBar:vertical { width: 10px; }"
+                       " QScrollBar:horizontal { height: 10px; }"
+                       " QScrollBar::handle { background: %1; border-radius: 3px; }"
+                       " QScrollBar::handle:vertical { min-height: 24px; }"
+                       " QScrollBar::handle:horizontal { min-width: 24px; }"
+                       " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                       " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(handle);
+    verticalScrollBar()->setStyleSheet(sheet);
+    horizontalScrollBar()->setStyleSheet(sheet);
 }

@@ -48,6 +48,7 @@ protected:
 private:
     void afterRowsRemoved(int first, int last);
     void afterRowsInserted();
+    void restyleScrollBars();
 
     LogModel& m_model;
     LogSearch& m_search;

@@ -150,13 +150,14 @@ TEST_F(AppDetailCardsTest, TheEnvironmentTabWaitsForItsEditor)
 {
     showApp(webApp());
     auto* picker = find<SegmentedPicker>(QStringLiteral("bottomPicker"));
-    EXPECT_TRUE(picker->segment(0)->isVisible());
-    EXPECT_FALSE(picker->segment(1)->isVisible());
+    EXPECT_FALSE(picker->isVisible());
     detail->setBottomTab(AppDetailView::BottomTab::environment);
     EXPECT_EQ(detail->bottomTab(), AppDetailView::BottomTab::log);
 
     auto* editor = new QLabel(QStringLiteral("editor"));
     detail->setEnvironmentEditor(editor);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(picker->segment(0)->isVisible());
     EXPECT_TRUE(picker->segment(1)->isVisible());
     QTest::mouseClick(picker->segment(1), Qt::LeftButton);
     EXPECT_EQ(detail->bottomTab(), AppDetailView::BottomTab::environment);
