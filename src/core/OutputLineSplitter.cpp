@@ -34,11 +34,14 @@ QString removeEscapes(const QString& text, bool keepStyles)
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size) {
-        if (text.at(i).unicode() != escape) {
-            result.append(text.at(i));
-            ++i;
-            continue;
-        }
+        // The text up to the next ESC is copied in one piece.
+        qsizetype next = text.indexOf(QChar(escape), i);
+        if (next < 0)
+            next = size;
+        result.append(QStringView(text).sliced(i, next - i));
+        i = next;
+        if (i >= size)
+            break;
         if (i + 1 >= size)
             break; // a lone ESC at the end
         const char16_t kind = text.at(i + 1).unicode();

@@ -24,20 +24,18 @@
 
 namespace {
 
-// The area's fill: a faint grey over whatever is behind it.
+// The area's fill: a faint grey laid over the window colour. It is opaque, so that lines arriving
+// many times a second repaint only the log, never the backdrop's gradients behind it.
 QColor areaFill(const QPalette& palette)
 {
-    return QColor(116, 116, 128, Palette::isDark(palette) ? 23 : 10);
-}
-
-QColor over(QColor top, QColor bottom)
-{
-    const qreal alpha = top.alphaF();
+    const QColor grey(116, 116, 128);
+    const QColor window = palette.color(QPalette::Window);
+    const qreal alpha = Palette::isDark(palette) ? 0.09 : 0.04;
     const auto mix = [&](qreal a, qreal b) {
         return static_cast<float>(a * alpha + b * (1 - alpha));
     };
-    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
-                            mix(top.blueF(), bottom.blueF()));
+    return QColor::fromRgbF(mix(grey.redF(), window.redF()), mix(grey.greenF(), window.greenF()),
+                            mix(grey.blueF(), window.blueF()));
 }
 
 } // namespace
@@ -61,10 +59,11 @@ LogPanel::LogPanel(QWidget* parent)
     m_area->setFixedHeight(areaHeight);
     m_area->installEventFilter(this);
     auto* areaLayout = new QVBoxLayout(m_area);
-    areaLayout->setContentsMargins(0, 6, 0, 6);
+    // Inset so that the view's square corners stay inside the area's rounded ones.
+    areaLayout->setContentsMargins(4, 6, 4, 6);
     areaLayout->addWidget(m_view);
-    m_view->viewport()->setAutoFillBackground(false);
-    m_view->setAutoFillBackground(false);
+    m_view->setAutoFillBackground(true);
+    m_view->viewport()->setAutoFillBackground(true);
     m_empty->setObjectName(QStringLiteral("logEmptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -198,7 +197,7 @@ void LogPanel::restyle()
     m_view->setFont(TextStyles::monospaced(TextStyle::callout));
     LogLineDelegate::Colors logColors;
     logColors.text = colors.color(QPalette::WindowText);
-    logColors.background = over(areaFill(colors), colors.color(QPalette::Window));
+    logColors.background = areaFill(colors);
     logColors.standardError = Palette::color(PaletteRole::warning, colors);
     logColors.system = Palette::color(PaletteRole::accent, colors);
     logColors.selection = Palette::color(PaletteRole::slateWash, colors);
@@ -206,6 +205,10 @@ void LogPanel::restyle()
     logColors.currentMatch = Palette::color(PaletteRole::accentDeep, colors);
     logColors.onCurrentMatch = Palette::color(PaletteRole::onAccentDeep, colors);
     m_view->lineDelegate().setColors(logColors);
+    QPalette viewPalette = colors;
+    viewPalette.setColor(QPalette::Window, logColors.background);
+    viewPalette.setColor(QPalette::Base, logColors.background);
+    m_view->setPalette(viewPalette);
     m_view->viewport()->update();
 
     QPalette emptyPalette = m_empty->palette();
