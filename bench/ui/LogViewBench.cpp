@@ -8,12 +8,15 @@
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/detail/AppDetailView.h"
+#include "ui/log/LogPanel.h"
+#include "ui/log/LogSearchBar.h"
 #include "ui/style/AppTheme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -217,15 +220,21 @@ int main(int argc, char* argv[])
     // The first layout and paint of the window are not part of following a log.
     runFor(1000);
     const Run open = measure(application, manager, *added);
+    // The same with the log's search open on a word of every fourth line.
+    window->logPanel().searchBar().open();
+    window->logPanel().searchBar().field().setText(QStringLiteral("ERROR"));
+    const Run searching = measure(application, manager, *added);
 
     std::printf("cpu_per_log_second_window_closed: %.3f s\n", closed.cpuPerSecond);
     std::printf("cpu_per_log_second_window_open: %.3f s\n", open.cpuPerSecond);
     std::printf("cpu_added_by_window: %.3f s\n", open.cpuPerSecond - closed.cpuPerSecond);
+    std::printf("cpu_per_log_second_searching: %.3f s\n", searching.cpuPerSecond);
     std::printf("longest_stall_idle: %.1f ms\n", idleStall);
     std::printf("longest_stall_window_closed: %.1f ms\n", closed.longestStallMs);
     std::printf("longest_stall_window_open: %.1f ms\n", open.longestStallMs);
     std::printf("longest_main_thread_event_window_closed: %.1f ms\n", closed.longestEventMs);
     std::printf("longest_main_thread_event_window_open: %.1f ms\n", open.longestEventMs);
+    std::printf("longest_main_thread_event_searching: %.1f ms\n", searching.longestEventMs);
     std::printf("rss_growth_after_log_full: %.1f MiB\n", open.rssAtEndMiB - open.rssWhenFullMiB);
     std::printf("peak_memory: %.1f MiB\n", statusMebibytes("VmHWM"));
     return 0;
