@@ -74,8 +74,8 @@ LogPanel::LogPanel(QWidget* parent)
     m_follow->setToolTip(QStringLiteral("Mostra sempre le ultime righe"));
     m_find->setObjectName(QStringLiteral("logFindButton"));
     m_find->setAutoRaise(true);
-    m_find->setIcon(Icons::icon(Symbol::search));
     m_find->setDefaultAction(m_findAction);
+    m_find->setAccessibleName(m_findAction->text());
     m_findAction->setObjectName(QStringLiteral("logFindAction"));
     m_findAction->setIcon(Icons::icon(Symbol::search));
     m_findAction->setShortcut(QKeySequence::Find);

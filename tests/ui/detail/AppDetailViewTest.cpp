@@ -131,6 +131,17 @@ TEST_F(AppDetailViewTest, TheActionsHaveNamesAndTheirShortcuts)
     }
 }
 
+TEST_F(AppDetailViewTest, CtrlFSearchesTheLogFromAnywhereInThePane)
+{
+    showApp(webApp());
+    find<QAbstractButton>(QStringLiteral("editButton"))->setFocus();
+    auto* searchBar = find<QWidget>(QStringLiteral("logSearchBar"));
+    EXPECT_FALSE(searchBar->isVisible());
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_TRUE(searchBar->isVisible());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("logSearchField"))->hasFocus());
+}
+
 TEST_F(AppDetailViewTest, EditAndDeleteAreReportedWithTheEntry)
 {
     showApp(webApp());
