@@ -23,7 +23,10 @@ LogLineDelegate::LogLineDelegate(const LogModel& model, QObject* parent)
 void LogLineDelegate::setFont(const QFont& font)
 {
     m_font = font;
-    const QFontMetricsF metrics(font);
+    // Log lines are mostly plain Latin text in a fixed-width face; skipping the shaper for such
+    // text makes laying out the lines that stream past several times cheaper.
+    m_font.setStyleStrategy(QFont::PreferNoShaping);
+    const QFontMetricsF metrics(m_font);
     // One point between lines, as in a terminal with a little air.
     m_rowHeight = static_cast<int>(std::ceil(metrics.height())) + 1;
     m_textTop = (m_rowHeight - 1 - metrics.height()) / 2;

@@ -21,6 +21,8 @@ LogView::LogView(LogModel& model, LogSearch& search, QWidget* parent)
     , m_delegate(new LogLineDelegate(model, this))
 {
     setObjectName(QStringLiteral("logView"));
+    // Until the view is first shown nobody sees the rows: the log is only noted meanwhile.
+    model.setLive(false);
     setAccessibleName(QStringLiteral("Log"));
     m_delegate->setSearch(&search);
     m_delegate->setFont(font());
