@@ -22,7 +22,6 @@
 #include "ui/style/TextStyles.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -263,12 +262,10 @@ void AppDetailView::applyEntry()
     m_header->setEntry(m_entry);
     m_command->setText(m_entry.command);
     m_folderCard->setFolder(m_entry.folder);
-    QStringList names;
-    for (const QString& file : m_entry.envFiles)
-        names.append(QFileInfo(file).fileName());
-    m_envFiles->setItems(names);
-    m_envFiles->setVisible(!names.isEmpty());
-    m_envAutomatic->setVisible(names.isEmpty());
+    // As configured: two files of the same name in different folders stay apart.
+    m_envFiles->setItems(m_entry.envFiles);
+    m_envFiles->setVisible(!m_entry.envFiles.isEmpty());
+    m_envAutomatic->setVisible(m_entry.envFiles.isEmpty());
     m_notes->setText(m_entry.notes);
     m_notesCard->setVisible(!m_entry.notes.isEmpty());
     checkResolutionTrigger();

@@ -1,6 +1,7 @@
 #include "DetailTestSupport.h"
 
 #include "../../core/DesktopEntries.h"
+#include "ui/components/FlowChips.h"
 #include "ui/components/SegmentedPicker.h"
 #include "ui/detail/DetailActions.h"
 #include "ui/log/LogPanel.h"
@@ -52,6 +53,7 @@ TEST_F(AppDetailCardsTest, TheCardsShowTheEntry)
     EXPECT_EQ(text(QStringLiteral("commandText")), entry.command);
     EXPECT_EQ(find<QWidget>(QStringLiteral("folderPath"))->accessibleName(), stored.folder);
     EXPECT_TRUE(find<QWidget>(QStringLiteral("envFileChips"))->isVisible());
+    EXPECT_EQ(find<FlowChips>(QStringLiteral("envFileChips"))->items(), entry.envFiles);
     EXPECT_FALSE(find<QWidget>(QStringLiteral("envFilesAutomatic"))->isVisible());
     EXPECT_EQ(text(QStringLiteral("notesText")), entry.notes);
     EXPECT_EQ(text(QStringLiteral("addressNone")), QStringLiteral("Nessun indirizzo"));
