@@ -1,14 +1,16 @@
+#include "ui/style/AppTheme.h"
+#include "ui/style/Icons.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <gmock/gmock.h>
 
-// Widget tests run with a QApplication on the offscreen platform, in the program's own style, so
-// that what they measure and find is what the program shows.
+// Widget tests run with a QApplication on the offscreen platform, in the program's style.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    AppTheme::useFusionStyle();
+    Icons::setUseIconTheme(false);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
