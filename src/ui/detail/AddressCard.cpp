@@ -61,7 +61,6 @@ AddressCard::AddressCard(BrowserCatalog* catalog, QWidget* parent)
         contentLayout()->addWidget(part);
         part->hide();
     }
-    contentLayout()->addStretch();
     restyle();
 }
 

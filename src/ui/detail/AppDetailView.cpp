@@ -22,6 +22,7 @@
 #include "ui/style/TextStyles.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -40,13 +41,6 @@ QLabel* selectableLabel(const QString& objectName, QWidget* parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
-}
-
-void setSecondary(QLabel* label)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, Palette::secondaryText(label->palette()));
-    label->setPalette(colors);
 }
 
 } // namespace
@@ -126,6 +120,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     m_notesCard->contentLayout()->addWidget(m_notes);
     m_restartHint->hide();
     buildCards();
+    restyle();
 
     m_logPanel->setProcess(m_process);
     // Ctrl+F finds in the log from anywhere in the pane, not only from inside the log.
@@ -176,25 +171,36 @@ void AppDetailView::buildCards()
     auto* commandCard = new DetailCard(QStringLiteral("Comando"), Symbol::terminal);
     commandCard->setObjectName(QStringLiteral("commandCard"));
     m_command = selectableLabel(QStringLiteral("commandText"), commandCard);
-    m_command->setFont(TextStyles::monospaced(TextStyle::body));
     commandCard->contentLayout()->addWidget(m_command);
-    commandCard->contentLayout()->addStretch();
 
     auto* envCard = new DetailCard(QStringLiteral("Ambiente"), Symbol::key);
     envCard->setObjectName(QStringLiteral("envFilesCard"));
     m_envFiles->setObjectName(QStringLiteral("envFileChips"));
     m_envAutomatic = selectableLabel(QStringLiteral("envFilesAutomatic"), envCard);
     m_envAutomatic->setText(QStringLiteral("Rilevamento automatico"));
-    setSecondary(m_envAutomatic);
     envCard->contentLayout()->addWidget(m_envFiles);
     envCard->contentLayout()->addWidget(m_envAutomatic);
-    envCard->contentLayout()->addStretch();
 
     m_grid->setObjectName(QStringLiteral("detailCards"));
     m_grid->addCard(commandCard);
     m_grid->addCard(m_folderCard);
     m_grid->addCard(m_addressCard);
     m_grid->addCard(envCard);
+}
+
+void AppDetailView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        restyle();
+}
+
+void AppDetailView::restyle()
+{
+    m_command->setFont(TextStyles::monospaced(TextStyle::body));
+    QPalette secondary = m_envAutomatic->palette();
+    secondary.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
+    m_envAutomatic->setPalette(secondary);
 }
 
 void AppDetailView::setEnvironmentEditor(QWidget* editor)

@@ -83,6 +83,9 @@ Q_SIGNALS:
     // A new address was worked out (tests wait for it).
     void resolutionChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct ResolutionTrigger
     {
@@ -93,6 +96,7 @@ private:
     };
 
     void buildCards();
+    void restyle();
     void applyEntry();
     void applyStatus();
     void setNeedsRestart(bool needs);

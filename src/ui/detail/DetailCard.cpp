@@ -9,5 +9,7 @@ DetailCard::DetailCard(const QString& title, Symbol symbol, QWidget* parent)
 {
     setAccessibleName(title);
     contentLayout()->setSpacing(spacing);
+    // A card as tall as its row's tallest keeps its content at the top.
+    contentLayout()->setAlignment(Qt::AlignTop);
     contentLayout()->addWidget(new SectionLabel(title, symbol, this));
 }

@@ -23,7 +23,6 @@ FolderCard::FolderCard(QWidget* parent)
     m_reveal->setCursor(Qt::PointingHandCursor);
     contentLayout()->addWidget(m_path);
     contentLayout()->addWidget(m_reveal, 0, Qt::AlignLeft);
-    contentLayout()->addStretch();
     connect(m_reveal, &QPushButton::clicked, this,
             [this] { FolderReveal::reveal(m_path->fullText(), m_bus); });
     restyle();
