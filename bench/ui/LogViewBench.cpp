@@ -2,6 +2,7 @@
 // seconds through the real runner, once with the main window closed (taking the lines in only)
 // and once with the window showing the app's detail pane and its log following the end.
 // Offscreen, so the window paints as it would on a screen, without a display.
+#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
@@ -10,6 +11,8 @@
 #include "ui/detail/AppDetailView.h"
 #include "ui/log/LogPanel.h"
 #include "ui/log/LogSearchBar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowParts.h"
 #include "ui/style/AppTheme.h"
 
 #include <QApplication>
@@ -22,7 +25,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #include <time.h>
@@ -186,11 +188,13 @@ int main(int argc, char* argv[])
     ProcessManager manager(std::nullopt);
     BrowserCatalog browsers;
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
+    WindowRouter router;
     UIContext context;
     context.store = &store;
     context.processManager = &manager;
     context.browsers = &browsers;
     context.envEditors = &editors;
+    context.router = &router;
 
     AppEntry entry;
     entry.name = QStringLiteral("Chatty");
@@ -205,8 +209,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    auto window = std::make_unique<AppDetailView>(context, *added);
-    window->resize(1100, 1000);
+    // The program's own main window, closed at first, as after the user closed it.
+    MainWindow window(context, MainWindowParts::standard(context));
+    window.resize(1280, 900);
 
     // What the machine itself does to a waiting main thread, for comparison.
     double idleStall = 0;
@@ -216,13 +221,19 @@ int main(int argc, char* argv[])
         idleStall = stalls.longestMs();
     }
     const Run closed = measure(application, manager, *added);
-    window->show();
+    window.show();
+    window.selectApp(added->id);
     // The first layout and paint of the window are not part of following a log.
     runFor(1000);
+    auto* detail = window.findChild<AppDetailView*>();
+    if (!detail) {
+        std::fprintf(stderr, "bench_log_view: the window shows no detail pane\n");
+        return 1;
+    }
     const Run open = measure(application, manager, *added);
     // The same with the log's search open on a word of every fourth line.
-    window->logPanel().searchBar().open();
-    window->logPanel().searchBar().field().setText(QStringLiteral("ERROR"));
+    detail->logPanel().searchBar().open();
+    detail->logPanel().searchBar().field().setText(QStringLiteral("ERROR"));
     const Run searching = measure(application, manager, *added);
 
     std::printf("cpu_per_log_second_window_closed: %.3f s\n", closed.cpuPerSecond);

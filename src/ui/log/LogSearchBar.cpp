@@ -48,11 +48,6 @@ LogSearchBar::LogSearchBar(LogSearch& search, QWidget* parent)
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
     m_count->setObjectName(QStringLiteral("logSearchCount"));
-    // Wide enough for the longest count, so the buttons beside it stay put while typing.
-    const QFontMetrics metrics(TextStyles::font(TextStyle::caption));
-    m_count->setMinimumWidth(
-        std::max(metrics.horizontalAdvance(QStringLiteral("2000 di 2000+")),
-                 metrics.horizontalAdvance(QStringLiteral("Nessun risultato"))));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +143,14 @@ void LogSearchBar::changeEvent(QEvent* event)
 
 void LogSearchBar::restyle()
 {
-    m_count->setFont(TextStyles::font(TextStyle::caption));
+    const QFont caption = TextStyles::font(TextStyle::caption);
+    m_count->setFont(caption);
+    // Of a fixed size that holds the longest count: the buttons beside it stay put, and a count
+    // that changes with every batch of lines never lays the pane out again.
+    const QFontMetrics metrics(caption);
+    m_count->setFixedSize(std::max(metrics.horizontalAdvance(QStringLiteral("2000 di 2000+")),
+                                   metrics.horizontalAdvance(QStringLiteral("Nessun risultato"))),
+                          metrics.height());
     QPalette countPalette = m_count->palette();
     countPalette.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
     m_count->setPalette(countPalette);
