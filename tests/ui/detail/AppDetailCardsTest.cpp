@@ -88,7 +88,7 @@ TEST_F(AppDetailCardsTest, AnAddressWithUndefinedVariablesIsNamedAndCannotBeOpen
     // Defining it in the app's .env makes the address whole at the next look.
     writeFile(stored.folder + QStringLiteral("/.env"), "WEB_PORT=4321\n");
     editors.noteExternalWrite(stored.folder + QStringLiteral("/.env"));
-    ASSERT_TRUE(waitUntil([&] { return detail->resolution()->missing.isEmpty(); }));
+    ASSERT_TRUE(waitForOutput([&] { return detail->resolution()->missing.isEmpty(); }));
     EXPECT_FALSE(find<QWidget>(QStringLiteral("addressMissing"))->isVisible());
     EXPECT_TRUE(find<QLabel>(QStringLiteral("addressText"))
                     ->text()

@@ -28,7 +28,7 @@ TEST_F(AppDetailViewTest, TheShortcutsStartStopAndRestartTheApp)
     EXPECT_TRUE(process().lines().isEmpty());
 
     press(Qt::CTRL | Qt::Key_R);
-    ASSERT_TRUE(waitUntil([&] { return process().status().kind == Kind::running; }));
+    ASSERT_TRUE(waitForOutput([&] { return process().status().kind == Kind::running; }));
     ASSERT_TRUE(waitUntilReady(process()));
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());

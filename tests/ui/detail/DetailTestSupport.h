@@ -2,6 +2,7 @@
 
 #include "../../core/PortGuardTestSupport.h"
 #include "../../core/ProcessManagerTestSupport.h"
+#include "../log/LogTestSupport.h"
 #include "core/BrowserCatalog.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
@@ -34,7 +35,7 @@ protected:
         detail->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(detail.get()));
         if (stored.url) {
-            ASSERT_TRUE(waitUntil([&] { return detail->resolution().has_value(); }));
+            ASSERT_TRUE(waitForOutput([&] { return detail->resolution().has_value(); }));
         }
     }
 

@@ -149,7 +149,7 @@ TEST(LogModel, AFloodReachesTheViewAtMostOncePerInterval)
     elapsed.start();
     ASSERT_TRUE(waitUntilInactive(process, 60000));
     const qint64 took = elapsed.elapsed();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == process.lines().size(); }));
+    ASSERT_TRUE(waitForOutput([&] { return model.rowCount() == process.lines().size(); }));
     expectRowsMatchTheLog(model, process);
     EXPECT_GT(batches, 1);
     EXPECT_LE(updates, took / LogModel::updateInterval.count() + 2);

@@ -58,12 +58,12 @@ TEST_F(LogPanelTest, FollowsTheEndWhileSeguiIsOnAndStaysPutWhenOff)
     auto* follow = panel.findChild<SwitchCheckBox*>(QStringLiteral("logFollowSwitch"));
     ASSERT_NE(follow, nullptr);
     EXPECT_TRUE(follow->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 300 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return lastLineNumber(process) == 300 && caughtUp(process); }));
     EXPECT_GT(bar().maximum(), 0);
     EXPECT_TRUE(atEnd());
 
     releaseStep(environment.root(), 1);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 600 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return lastLineNumber(process) == 600 && caughtUp(process); }));
     EXPECT_TRUE(atEnd());
 
     // Off: the view stays where it is, even while old lines leave from the top.
@@ -72,7 +72,8 @@ TEST_F(LogPanelTest, FollowsTheEndWhileSeguiIsOnAndStaysPutWhenOff)
     view().scrollTo(panel.model().index(500), QAbstractItemView::PositionAtTop);
     ASSERT_EQ(topLine(), QStringLiteral("line 500")); // row 0 is the start line
     releaseStep(environment.root(), 2);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 2500 && caughtUp(process); }));
+    ASSERT_TRUE(
+        waitForOutput([&] { return lastLineNumber(process) == 2500 && caughtUp(process); }));
     ASSERT_GT(process.lines().constFirst().id, 0); // lines were trimmed
     EXPECT_EQ(topLine(), QStringLiteral("line 500"));
     EXPECT_FALSE(atEnd());
@@ -82,7 +83,7 @@ TEST_F(LogPanelTest, FollowsTheEndWhileSeguiIsOnAndStaysPutWhenOff)
     EXPECT_TRUE(atEnd());
     manager.stop(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
-    ASSERT_TRUE(waitUntil([&] { return caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return caughtUp(process); }));
     EXPECT_TRUE(atEnd());
 }
 
@@ -91,7 +92,7 @@ TEST_F(LogPanelTest, ScrollingBackByHandTurnsFollowingOff)
     manager.start(appEntry(QStringLiteral("app"), steppedWriter({300}), environment.root()));
     AppProcess& process = *manager.process(QStringLiteral("app"));
     show(process);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 300 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return lastLineNumber(process) == 300 && caughtUp(process); }));
     bar().triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_FALSE(panel.followsOutput());
     EXPECT_FALSE(atEnd());
@@ -105,7 +106,8 @@ TEST_F(LogPanelTest, SelectionAndTheLinesInViewSurviveTrimming)
     AppProcess& process = *manager.process(QStringLiteral("app"));
     show(process);
     panel.setFollowsOutput(false);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 2000 && caughtUp(process); }));
+    ASSERT_TRUE(
+        waitForOutput([&] { return lastLineNumber(process) == 2000 && caughtUp(process); }));
     const auto rowOf = [&](const QString& text) {
         for (int row = 0; row < panel.model().rowCount(); ++row) {
             if (panel.model().plainText(row) == text)
@@ -120,13 +122,9 @@ TEST_F(LogPanelTest, SelectionAndTheLinesInViewSurviveTrimming)
     view().selectionModel()->select(panel.model().index(rowOf(QStringLiteral("line 1705"))),
                                     QItemSelectionModel::ClearAndSelect);
 
-    QObject::connect(view().selectionModel(), &QItemSelectionModel::currentChanged,
-                     [&](const QModelIndex& c, const QModelIndex& p) {
-                         qDebug() << "current" << c.row() << p.row() << bar().value();
-                     });
-    QObject::connect(&bar(), &QScrollBar::valueChanged, [&](int v) { qDebug() << "value" << v; });
     releaseStep(environment.root(), 1);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 2600 && caughtUp(process); }));
+    ASSERT_TRUE(
+        waitForOutput([&] { return lastLineNumber(process) == 2600 && caughtUp(process); }));
     ASSERT_GT(process.lines().constFirst().id, 10); // "line 10", the current row, is gone
     EXPECT_EQ(topLine(), QStringLiteral("line 1700"));
     const QModelIndexList selected = view().selectionModel()->selectedRows();
@@ -152,19 +150,19 @@ TEST_F(LogPanelTest, SvuotaClearsTheLogAndTheEmptyTextComesBack)
     QObject::connect(&panel, &LogPanel::clearRequested,
                      [&] { manager.clearLog(QStringLiteral("app")); });
     manager.start(appEntry(QStringLiteral("app"), steppedWriter({50, 1}), environment.root()));
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 50 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return lastLineNumber(process) == 50 && caughtUp(process); }));
     EXPECT_FALSE(empty->isVisible());
     EXPECT_TRUE(clear->isEnabled());
 
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(process.lines().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return caughtUp(process); }));
     EXPECT_EQ(panel.model().rowCount(), 0);
     EXPECT_TRUE(empty->isVisible());
     EXPECT_FALSE(clear->isEnabled());
 
     releaseStep(environment.root(), 1);
-    ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 51 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return lastLineNumber(process) == 51 && caughtUp(process); }));
     EXPECT_EQ(panel.model().rowCount(), 1);
     EXPECT_FALSE(empty->isVisible());
     manager.stop(QStringLiteral("app"));
@@ -180,7 +178,7 @@ TEST_F(LogPanelTest, CopiesTheSelectedLinesWithoutTheirColours)
         environment.root()));
     AppProcess& process = *manager.process(QStringLiteral("app"));
     show(process);
-    ASSERT_TRUE(waitUntil([&] { return process.lines().size() == 4 && caughtUp(process); }));
+    ASSERT_TRUE(waitForOutput([&] { return process.lines().size() == 4 && caughtUp(process); }));
     view().setFocus();
     view().selectionModel()->select(panel.model().index(3), QItemSelectionModel::Select);
     view().selectionModel()->select(panel.model().index(1), QItemSelectionModel::Select);

@@ -47,7 +47,7 @@ protected:
         panel.show();
         panel.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitForOutput([&] {
             return process->lines().size() == 301
                    && panel.model().rowCount() == process->lines().size();
         }));
@@ -137,7 +137,7 @@ TEST_F(LogSearchTest, FollowingWaitsWhileAMatchIsShown)
     EXPECT_LT(shownAt, bar.maximum());
 
     releaseStep(environment.root(), 1);
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitForOutput(
         [&] { return process->lines().size() == 501 && panel.model().rowCount() == 501; }));
     EXPECT_EQ(bar.value(), shownAt);
     EXPECT_TRUE(currentInView());

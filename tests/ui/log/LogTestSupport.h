@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+// Waits as long as a loaded machine may take to start a login shell and let it write.
+inline bool waitForOutput(const std::function<bool()>& condition)
+{
+    return waitUntil(condition, 15000);
+}
+
 // An app that writes numbered lines ("line 1", "line 2", ...) in steps: the first count at once,
 // each later one when the test creates the file "go<step>" in the folder, then sleeps. It runs in
 // a plain shell, which (unlike the interactive login shell around it) stops at SIGTERM at once.
