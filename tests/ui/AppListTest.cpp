@@ -7,6 +7,8 @@
 
 #include "UIFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -244,6 +246,46 @@ TEST_F(UIFixture, ARowsAddressFollowsItsEnvFile)
     ASSERT_TRUE(env->save(false).has_value());
     EXPECT_TRUE(
         waitUntil([&] { return model.resolution(web.id)->text == "http://localhost:4000"; }));
+}
+
+TEST_F(AppList, TheKeyboardOpensTheCurrentRowsMenu)
+{
+    clickRow(api.id);
+    rows().setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QCoreApplication::sendEvent(rows().viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "appContextMenu" && widget->isVisible())
+                menu = static_cast<QMenu*>(widget);
+        }
+        return menu != nullptr;
+    }));
+    // The menu acts on the current row: "Elimina…" asks about it.
+    menu->findChild<QAction*>(QStringLiteral("deleteAction"))->trigger();
+    menu->close();
+    ASSERT_EQ(asker.waiting(), 1);
+    EXPECT_EQ(asker.asked().constLast().message, "Eliminare «Api Server»?");
+    asker.answer(1);
+}
+
+TEST_F(AppList, IconOnlyControlsSayWhatTheyAre)
+{
+    QAction* add = window->addAppAction();
+    EXPECT_EQ(add->text(), "Aggiungi applicativo");
+    EXPECT_EQ(add->toolTip(), "Aggiungi applicativo");
+    QLineEdit* field = window->findChild<QLineEdit*>(QStringLiteral("filterField"));
+    EXPECT_EQ(field->accessibleName(), "Filtra");
+    EXPECT_EQ(field->placeholderText(), "Filtra");
+    // From the filter, Tab reaches the list.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &rows());
+    // The rows tell a screen reader each app and its status.
+    EXPECT_EQ(rowOf(api.id).data(Qt::AccessibleTextRole).toString(), "Api Server, Fermo");
 }
 
 } // namespace

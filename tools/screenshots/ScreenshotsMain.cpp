@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -88,13 +89,26 @@ int main(int argc, char* argv[])
                                     QStringLiteral("Folder for the pictures."),
                                     QStringLiteral("folder"), QStringLiteral("screenshots"));
     parser.addOption(output);
+    const QCommandLineOption iconTheme(
+        QStringLiteral("icon-theme"),
+        QStringLiteral("Draw the symbols from this icon theme, as the program does on a desktop "
+                       "that has it (by default the program's own drawings, the same everywhere)."),
+        QStringLiteral("name"));
+    parser.addOption(iconTheme);
     parser.addPositionalArgument(QStringLiteral("scene"),
                                  QStringLiteral("Scenes to render (all when none is named)."));
     parser.process(application);
 
     AppTheme::useFusionStyle();
-    // The pictures are the same on every machine, whatever icon theme it has.
-    Icons::setUseIconTheme(false);
+    // The pictures are the same on every machine, whatever icon theme it has, unless asked.
+    if (parser.isSet(iconTheme)) {
+        // The desktop's own icon folders: the sandbox's data folders have none.
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+                                   << QStringLiteral("/usr/local/share/icons")
+                                   << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(parser.value(iconTheme));
+    } else
+        Icons::setUseIconTheme(false);
     const QString folder = parser.value(output);
     if (!QDir().mkpath(folder)) {
         QTextStream(stderr) << "orvane-screenshots: cannot create " << folder << '\n';

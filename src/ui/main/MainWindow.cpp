@@ -156,7 +156,7 @@ QWidget* MainWindow::buildEmptySelection()
 
 void MainWindow::buildMenus()
 {
-    QMenu* application = menuBar()->addMenu(QStringLiteral("Orvane Deploy"));
+    QMenu* application = menuBar()->addMenu(QStringLiteral("&Orvane Deploy"));
     application->setObjectName(QStringLiteral("applicationMenu"));
     QAction* quit = application->addAction(QStringLiteral("Esci da Orvane Deploy"));
     quit->setObjectName(QStringLiteral("quitAction"));
@@ -165,7 +165,7 @@ void MainWindow::buildMenus()
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &MainWindow::quitRequested);
 
-    m_controlsMenu = menuBar()->addMenu(QStringLiteral("Controlli"));
+    m_controlsMenu = menuBar()->addMenu(QStringLiteral("&Controlli"));
     m_controlsMenu->setObjectName(QStringLiteral("controlsMenu"));
     new MenuTitleKeeper(m_controlsMenu);
 }
