@@ -58,7 +58,7 @@ AddressCard::AddressCard(BrowserCatalog* catalog, QWidget* parent)
     for (QWidget* part : {static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_template),
                           m_missingRow, static_cast<QWidget*>(m_browser),
                           static_cast<QWidget*>(m_none), static_cast<QWidget*>(m_spinner)}) {
-        contentLayout()->addWidget(part);
+        body()->addWidget(part);
         part->hide();
     }
     restyle();

@@ -103,7 +103,8 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     bottomPanel->addWidget(m_bottom);
     sections->addLayout(bottomPanel);
     sections->addWidget(m_notesCard);
-    sections->addStretch();
+    // Spare height stays below the sections; the cards and the log keep their own heights.
+    sections->addStretch(1);
     m_scroll->setWidget(content);
 
     m_picker->setObjectName(QStringLiteral("bottomPicker"));
@@ -117,7 +118,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     // Each page is as tall as itself, not as the tallest page.
     m_bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_notesCard->setObjectName(QStringLiteral("notesCard"));
-    m_notesCard->contentLayout()->addWidget(m_notes);
+    m_notesCard->body()->addWidget(m_notes);
     m_restartHint->hide();
     buildCards();
     restyle();
@@ -171,15 +172,15 @@ void AppDetailView::buildCards()
     auto* commandCard = new DetailCard(QStringLiteral("Comando"), Symbol::terminal);
     commandCard->setObjectName(QStringLiteral("commandCard"));
     m_command = selectableLabel(QStringLiteral("commandText"), commandCard);
-    commandCard->contentLayout()->addWidget(m_command);
+    commandCard->body()->addWidget(m_command);
 
     auto* envCard = new DetailCard(QStringLiteral("Ambiente"), Symbol::key);
     envCard->setObjectName(QStringLiteral("envFilesCard"));
     m_envFiles->setObjectName(QStringLiteral("envFileChips"));
     m_envAutomatic = selectableLabel(QStringLiteral("envFilesAutomatic"), envCard);
     m_envAutomatic->setText(QStringLiteral("Rilevamento automatico"));
-    envCard->contentLayout()->addWidget(m_envFiles);
-    envCard->contentLayout()->addWidget(m_envAutomatic);
+    envCard->body()->addWidget(m_envFiles);
+    envCard->body()->addWidget(m_envAutomatic);
 
     m_grid->setObjectName(QStringLiteral("detailCards"));
     m_grid->addCard(commandCard);

@@ -6,10 +6,14 @@
 
 DetailCard::DetailCard(const QString& title, Symbol symbol, QWidget* parent)
     : Card(parent)
+    , m_body(new QVBoxLayout)
 {
     setAccessibleName(title);
     contentLayout()->setSpacing(spacing);
-    // A card as tall as its row's tallest keeps its content at the top.
-    contentLayout()->setAlignment(Qt::AlignTop);
     contentLayout()->addWidget(new SectionLabel(title, symbol, this));
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(spacing);
+    contentLayout()->addLayout(m_body);
+    // Aligning the layout instead would size wrapped text by its width-less hint and cut it.
+    contentLayout()->addStretch(1);
 }

@@ -21,8 +21,8 @@ FolderCard::FolderCard(QWidget* parent)
     m_reveal->setObjectName(QStringLiteral("revealFolderButton"));
     m_reveal->setFlat(true);
     m_reveal->setCursor(Qt::PointingHandCursor);
-    contentLayout()->addWidget(m_path);
-    contentLayout()->addWidget(m_reveal, 0, Qt::AlignLeft);
+    body()->addWidget(m_path);
+    body()->addWidget(m_reveal, 0, Qt::AlignLeft);
     connect(m_reveal, &QPushButton::clicked, this,
             [this] { FolderReveal::reveal(m_path->fullText(), m_bus); });
     restyle();
