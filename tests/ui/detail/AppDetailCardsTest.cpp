@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QLabel>
 #include <QStackedWidget>
@@ -67,6 +68,22 @@ TEST_F(AppDetailCardsTest, TheCardsShowTheEntry)
     EXPECT_EQ(text(QStringLiteral("detailName")), QStringLiteral("web nuovo"));
     EXPECT_FALSE(find<QWidget>(QStringLiteral("notesCard"))->isVisible());
     EXPECT_EQ(text(QStringLiteral("envFilesAutomatic")), QStringLiteral("Rilevamento automatico"));
+}
+
+TEST_F(AppDetailCardsTest, ALongCommandIsShownWhole)
+{
+    AppEntry entry = webApp();
+    entry.command =
+        QStringLiteral("for i in $(seq 1 80); do printf 'riga %d del server\\n' $i; done; ")
+            .repeated(6)
+        + QStringLiteral("exec sleep 60");
+    showApp(entry);
+    QApplication::processEvents();
+    const auto* command = find<QLabel>(QStringLiteral("commandText"));
+    ASSERT_TRUE(command->isVisible());
+    // Wrapped over many lines in a card of the grid, and given the height all of them need.
+    EXPECT_GT(command->heightForWidth(command->width()), 4 * command->fontMetrics().height());
+    EXPECT_GE(command->height(), command->heightForWidth(command->width()));
 }
 
 TEST_F(AppDetailCardsTest, AnAddressWithUndefinedVariablesIsNamedAndCannotBeOpened)
