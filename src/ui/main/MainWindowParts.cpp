@@ -1,12 +1,45 @@
 #include "ui/main/MainWindowParts.h"
 
+#include "core/AppStore.h"
+#include "ui/detail/AppDetailView.h"
+
+#include <algorithm>
+
 namespace MainWindowParts {
 
-MainWindow::Parts standard(const UIContext&)
+namespace {
+
+QWidget* detailPane(const UIContext& context, const QString& appID, MainWindowRequests& window,
+                    QWidget* parent)
 {
-    // The detail pane and the form come with their own windows' work; until then the window
-    // shows the panel for no selection and offers no form.
-    return {};
+    const QList<AppEntry>& apps = context.store->apps();
+    const auto found = std::find_if(apps.cbegin(), apps.cend(),
+                                    [&](const AppEntry& entry) { return entry.id == appID; });
+    // The window asks only for apps of the registry; an app gone in between shows nothing.
+    if (found == apps.cend())
+        return new QWidget(parent);
+    auto* detail = new AppDetailView(context, *found, parent);
+    QObject::connect(detail, &AppDetailView::editRequested, detail,
+                     [&window](const AppEntry& entry) { window.editApp(entry.id); });
+    QObject::connect(detail, &AppDetailView::deleteRequested, detail,
+                     [&window](const AppEntry& entry) { window.deleteApp(entry.id); });
+    QObject::connect(detail, &AppDetailView::openFailed, detail,
+                     [&window](const QString& message) { window.showError(message); });
+    return detail;
+}
+
+} // namespace
+
+MainWindow::Parts standard(const UIContext& context)
+{
+    MainWindow::Parts parts;
+    parts.detailPane = [context](const QString& appID, MainWindowRequests& window,
+                                 QWidget* parent) {
+        return detailPane(context, appID, window, parent);
+    };
+    // The app form comes with its own window's work; until then adding and editing are not
+    // offered.
+    return parts;
 }
 
 } // namespace MainWindowParts

@@ -158,6 +158,8 @@ QString themeName(Symbol symbol)
         return QStringLiteral("edit-find");
     case Symbol::chevronDown:
         return QStringLiteral("pan-down");
+    case Symbol::chevronUp:
+        return QStringLiteral("pan-up");
     }
     return {};
 }

@@ -27,5 +27,6 @@ enum class Symbol
     notes,
     log,
     search,
-    chevronDown
+    chevronDown,
+    chevronUp
 };

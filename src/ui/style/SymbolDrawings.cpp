@@ -334,6 +334,14 @@ void draw(QPainter& painter, Symbol symbol)
         stroke(painter, path, 1.8);
         break;
     }
+    case Symbol::chevronUp: {
+        QPainterPath path;
+        path.moveTo(3.5, 10);
+        path.lineTo(8, 5.5);
+        path.lineTo(12.5, 10);
+        stroke(painter, path, 1.8);
+        break;
+    }
     }
 }
 

@@ -1,0 +1,85 @@
+#include "ui/detail/DetailHeader.h"
+
+#include "ui/components/AppMonogram.h"
+#include "ui/components/StatusBadge.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+DetailHeader::DetailHeader(QWidget* parent)
+    : QWidget(parent)
+    , m_monogram(new AppMonogram(monogramSize, this))
+    , m_name(new QLabel(this))
+    , m_badge(new StatusBadge(this))
+    , m_id(new QLabel(this))
+    , m_statusRow(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("detailHeader"));
+    m_name->setObjectName(QStringLiteral("detailName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_name->setWordWrap(true);
+    m_badge->setObjectName(QStringLiteral("detailStatus"));
+    m_id->setObjectName(QStringLiteral("detailID"));
+    m_id->setTextFormat(Qt::PlainText);
+    m_id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_statusRow->setContentsMargins(0, 0, 0, 0);
+    m_statusRow->setSpacing(8);
+    m_statusRow->addWidget(m_badge);
+    m_statusRow->addWidget(m_id);
+    m_statusRow->addStretch();
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_name);
+    column->addLayout(m_statusRow);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(m_monogram, 0, Qt::AlignVCenter);
+    layout->addLayout(column, 1);
+    restyle();
+}
+
+void DetailHeader::setEntry(const AppEntry& entry)
+{
+    m_monogram->setApp(entry.id, entry.name);
+    m_name->setText(entry.name);
+    m_id->setText(entry.id);
+}
+
+void DetailHeader::setStatus(AppProcess::Status status)
+{
+    m_badge->setStatus(status);
+}
+
+void DetailHeader::setPortWarning(QWidget* warning)
+{
+    delete m_portWarning;
+    m_portWarning = warning;
+    if (warning)
+        m_statusRow->insertWidget(1, warning);
+}
+
+void DetailHeader::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        restyle();
+}
+
+void DetailHeader::restyle()
+{
+    m_name->setFont(TextStyles::font(TextStyle::largeTitle, QFont::DemiBold));
+    m_id->setFont(TextStyles::font(TextStyle::caption));
+    QPalette idPalette = m_id->palette();
+    idPalette.setColor(QPalette::WindowText, Palette::tertiaryText(palette()));
+    m_id->setPalette(idPalette);
+}

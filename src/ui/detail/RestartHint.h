@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/style/Card.h"
+
+class QLabel;
+class QToolButton;
+class StyledButton;
+
+// The card that asks for a restart after the app's .env files changed while it ran: "Riavvia"
+// restarts, "Chiudi" dismisses.
+class RestartHint : public Card
+{
+    Q_OBJECT
+
+public:
+    explicit RestartHint(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void restartRequested();
+    void dismissed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+
+    QLabel* m_icon;
+    QLabel* m_text;
+    StyledButton* m_restart;
+    QToolButton* m_close;
+};
