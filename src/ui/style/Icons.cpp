@@ -157,6 +157,22 @@ QString themeName(Symbol symbol)
         return QStringLiteral("edit-find");
     case Symbol::chevronDown:
         return QStringLiteral("pan-down");
+    case Symbol::edit:
+        return QStringLiteral("document-edit");
+    case Symbol::errorOctagon:
+        return QStringLiteral("dialog-error");
+    case Symbol::unknownLine:
+        return QStringLiteral("dialog-question");
+    case Symbol::lock:
+        return QStringLiteral("changes-prevent");
+    case Symbol::eye:
+        return QStringLiteral("view-reveal");
+    case Symbol::eyeSlash:
+        return QStringLiteral("view-conceal");
+    case Symbol::minusCircle:
+        return QStringLiteral("list-remove");
+    case Symbol::xmarkCircle:
+        return QStringLiteral("edit-clear");
     }
     return {};
 }

@@ -27,5 +27,13 @@ enum class Symbol
     notes,
     log,
     search,
-    chevronDown
+    chevronDown,
+    edit,
+    errorOctagon,
+    unknownLine,
+    lock,
+    eye,
+    eyeSlash,
+    minusCircle,
+    xmarkCircle
 };

@@ -187,6 +187,97 @@ void drawLog(QPainter& painter)
     painter.fillPath(polygon({{10.5, 11}, {14.5, 13.5}, {10.5, 16}}), Qt::black);
 }
 
+
+void drawEdit(QPainter& painter)
+{
+    QPainterPath frame;
+    frame.moveTo(8, 2.5);
+    frame.lineTo(4, 2.5);
+    frame.quadTo(2.5, 2.5, 2.5, 4);
+    frame.lineTo(2.5, 12);
+    frame.quadTo(2.5, 13.5, 4, 13.5);
+    frame.lineTo(12, 13.5);
+    frame.quadTo(13.5, 13.5, 13.5, 12);
+    frame.lineTo(13.5, 8);
+    stroke(painter, frame);
+    // The pencil, lying from the bottom left to the top right, its tip on the page.
+    painter.fillPath(polygon({{12.6, 1.2}, {14.8, 3.4}, {9, 9.2}, {6.2, 9.8}, {6.8, 7}}),
+                     Qt::black);
+}
+
+// The outline and pupil of an eye as one filled shape.
+QPainterPath eyeShape()
+{
+    QPainterPath outline;
+    outline.moveTo(1.2, 8);
+    outline.quadTo(8, 0.5, 14.8, 8);
+    outline.quadTo(8, 15.5, 1.2, 8);
+    outline.closeSubpath();
+    QPainterPathStroker outlineStroke(pen(1.4));
+    QPainterPath shape = outlineStroke.createStroke(outline);
+    shape.addEllipse(QPointF(8, 8), 2.4, 2.4);
+    return shape.simplified();
+}
+
+void drawEyeSlash(QPainter& painter)
+{
+    QPainterPath slash;
+    slash.moveTo(2.5, 1.5);
+    slash.lineTo(14.5, 14.5);
+    // A clear band along the slash keeps the eye's lines off it.
+    QPainterPathStroker band(pen(3.6));
+    painter.fillPath(eyeShape().subtracted(band.createStroke(slash)), Qt::black);
+    stroke(painter, slash, 1.4);
+}
+
+QPainterPath ringPath()
+{
+    QPainterPath ring;
+    ring.addEllipse(QPointF(8, 8), 6.5, 6.5);
+    return ring;
+}
+
+void drawErrorOctagon(QPainter& painter)
+{
+    QPolygonF corners;
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = (22.5 + 45 * i) * std::numbers::pi / 180;
+        corners << QPointF(8 + 7.3 * std::cos(angle), 8 + 7.3 * std::sin(angle));
+    }
+    QPainterPath body;
+    body.addPolygon(corners);
+    body.closeSubpath();
+    QPainterPath cross;
+    cross.moveTo(5.3, 5.3);
+    cross.lineTo(10.7, 10.7);
+    cross.moveTo(10.7, 5.3);
+    cross.lineTo(5.3, 10.7);
+    QPainterPathStroker crossStroke(pen(1.7));
+    painter.fillPath(body.subtracted(crossStroke.createStroke(cross)), Qt::black);
+}
+
+void drawQuestionCircle(QPainter& painter)
+{
+    stroke(painter, ringPath(), 1.3);
+    QPainterPath hook;
+    hook.moveTo(5.9, 6.2);
+    hook.cubicTo(5.9, 3.6, 10.3, 3.6, 10.3, 6.2);
+    hook.cubicTo(10.3, 7.8, 8, 7.9, 8, 9.6);
+    stroke(painter, hook, 1.5);
+    painter.drawEllipse(QPointF(8, 11.9), 0.95, 0.95);
+}
+
+void drawLock(QPainter& painter)
+{
+    painter.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.6, 1.6);
+    QPainterPath shackle;
+    shackle.moveTo(5.3, 7.2);
+    shackle.lineTo(5.3, 5.2);
+    shackle.cubicTo(5.3, 1.6, 10.7, 1.6, 10.7, 5.2);
+    shackle.lineTo(10.7, 7.2);
+    stroke(painter, shackle, 1.6);
+}
+
 } // namespace
 
 namespace SymbolDrawings {
@@ -332,6 +423,42 @@ void draw(QPainter& painter, Symbol symbol)
         path.lineTo(8, 10.5);
         path.lineTo(12.5, 6);
         stroke(painter, path, 1.8);
+        break;
+    }
+    case Symbol::edit:
+        drawEdit(painter);
+        break;
+    case Symbol::errorOctagon:
+        drawErrorOctagon(painter);
+        break;
+    case Symbol::unknownLine:
+        drawQuestionCircle(painter);
+        break;
+    case Symbol::lock:
+        drawLock(painter);
+        break;
+    case Symbol::eye:
+        painter.fillPath(eyeShape(), Qt::black);
+        break;
+    case Symbol::eyeSlash:
+        drawEyeSlash(painter);
+        break;
+    case Symbol::minusCircle: {
+        QPainterPath bar;
+        bar.moveTo(4.8, 8);
+        bar.lineTo(11.2, 8);
+        stroke(painter, ringPath(), 1.3);
+        stroke(painter, bar, 1.6);
+        break;
+    }
+    case Symbol::xmarkCircle: {
+        QPainterPath cross;
+        cross.moveTo(5.6, 5.6);
+        cross.lineTo(10.4, 10.4);
+        cross.moveTo(10.4, 5.6);
+        cross.lineTo(5.6, 10.4);
+        stroke(painter, ringPath(), 1.3);
+        stroke(painter, cross, 1.5);
         break;
     }
     }
