@@ -1,6 +1,8 @@
 #include "agents/socket/Relay.h"
 #include "app/HTTPTokenCommand.h"
 #include "app/HeadlessApplication.h"
+#include "app/LaunchGuard.h"
+#include "app/WindowedApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -15,10 +17,9 @@ Runs the local development apps of your projects, and offers them to AI coding a
 Model Context Protocol.
 
 Options:
-  --headless     run without any window, for machines without a display; SIGTERM or SIGINT
-                 quits, stopping the running apps
-  --background   start with no window shown; until the windows are built it runs as
-                 --headless does
+  --headless     run without any window, for machines without a display; SIGTERM, SIGINT or
+                 SIGHUP quits, stopping the running apps
+  --background   start with no window shown (without a display, as --headless does)
   --http-token   print the bearer token of the agents' HTTP endpoint and exit: the one a running
                  copy checks against, else the stored one (creating one when none is stored)
   --help         show this help and exit
@@ -26,9 +27,6 @@ Options:
   --mcp-relay    connect an agent client's standard input and output to the running
                  application (the same as starting the program as orvane-mcp)
 )";
-
-constexpr auto noWindows = "the windows of Orvane Deploy are not built yet; use --headless to run "
-                           "without a window (see --help).";
 
 } // namespace
 
@@ -65,10 +63,15 @@ int main(int argc, char* argv[])
         QCoreApplication application(argc, argv);
         return HTTPTokenCommand::run();
     }
-    if (mode == "--headless" || mode == "--background") {
+
+    // Every kind of application runs on its data folder alone: the lock is taken before either
+    // kind loads anything and held until the process ends.
+    const auto lock = LaunchGuard::claim(argc, argv);
+    if (!lock)
+        return lock.error();
+    if (mode == "--headless") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();
     }
-    QTextStream(stderr) << "orvane-deploy: " << noWindows << '\n';
-    return 2;
+    return WindowedApplication::run(argc, argv, mode == "--background");
 }

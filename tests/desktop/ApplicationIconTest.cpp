@@ -81,12 +81,15 @@ TEST(ApplicationIcon, BuiltInCopiesStandInWhenTheThemeHasNone)
         }
     }
 
-    // The drawings themselves: a white mark on the tile, a grey tray mark that the panel
-    // recolours, and a green dot only while apps are active.
+    // The drawings themselves: a white mark on the brand-coloured tile, a grey tray mark that the
+    // panel recolours, and a green dot only while apps are active.
     const QImage application = render(ApplicationIcon::icon(), 128);
     EXPECT_EQ(application.pixelColor(64, 64), QColor(Qt::white));
-    const QColor tile = application.pixelColor(64, 16);
-    EXPECT_GT(tile.blue(), tile.red() + 100);
+    // The tile runs from slate at the bottom left to terracotta at the top right.
+    const QColor warm = application.pixelColor(108, 20);
+    const QColor cool = application.pixelColor(20, 104);
+    EXPECT_GT(warm.red(), warm.blue() + 80);
+    EXPECT_GT(cool.blue(), cool.red());
     const QImage idle = render(idleTrayIcon(), 32);
     const QImage active = render(activeTrayIcon(), 32);
     EXPECT_EQ(idle.pixelColor(14, 16), QColor(0x80, 0x80, 0x80));
