@@ -101,8 +101,9 @@ TEST_F(EnvEditorConflictTest, SavingOverAnotherProgramsChangeAsksFirst)
         const QStringList backups = editor.session()->store().backups();
         ASSERT_EQ(backups.size(), c.backups);
         // Overwriting still keeps the other program's version.
-        if (c.backups == 1)
+        if (c.backups == 1) {
             EXPECT_EQ(readFile(backups.first()), QByteArray("A=theirs\n"));
+        }
     }
 }
 
