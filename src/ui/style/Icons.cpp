@@ -157,6 +157,24 @@ QString themeName(Symbol symbol)
         return QStringLiteral("edit-find");
     case Symbol::chevronDown:
         return QStringLiteral("pan-down");
+    case Symbol::settings:
+        return QStringLiteral("preferences-system");
+    case Symbol::sparkles:
+        return QStringLiteral("starred");
+    case Symbol::radioWaves:
+        return QStringLiteral("network-wireless");
+    case Symbol::checkmark:
+        return QStringLiteral("object-select");
+    case Symbol::checkmarkCircle:
+        return QStringLiteral("emblem-ok");
+    case Symbol::eye:
+        return QStringLiteral("view-reveal");
+    case Symbol::eyeSlash:
+        return QStringLiteral("view-conceal");
+    case Symbol::copy:
+        return QStringLiteral("edit-copy");
+    case Symbol::plusCircle:
+        return QStringLiteral("list-add");
     }
     return {};
 }

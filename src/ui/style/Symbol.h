@@ -27,5 +27,14 @@ enum class Symbol
     notes,
     log,
     search,
-    chevronDown
+    chevronDown,
+    settings,
+    sparkles,
+    radioWaves,
+    checkmark,
+    checkmarkCircle,
+    eye,
+    eyeSlash,
+    copy,
+    plusCircle
 };
