@@ -1,6 +1,7 @@
 #include "agents/http/HTTPToken.h"
 #include "agents/socket/Relay.h"
 #include "app/HeadlessApplication.h"
+#include "app/WindowedApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,8 +18,7 @@ Model Context Protocol.
 Options:
   --headless     run without any window, for machines without a display; SIGTERM or SIGINT
                  quits, stopping the running apps
-  --background   start with no window shown; until the windows are built it runs as
-                 --headless does
+  --background   start with no window shown (without a display, as --headless does)
   --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
                  stored) and exit
   --help         show this help and exit
@@ -26,9 +26,6 @@ Options:
   --mcp-relay    connect an agent client's standard input and output to the running
                  application (the same as starting the program as orvane-mcp)
 )";
-
-constexpr auto noWindows = "the windows of Orvane Deploy are not built yet; use --headless to run "
-                           "without a window (see --help).";
 
 } // namespace
 
@@ -67,10 +64,9 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << token.currentTokenBlocking() << '\n';
         return 0;
     }
-    if (mode == "--headless" || mode == "--background") {
+    if (mode == "--headless") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();
     }
-    QTextStream(stderr) << "orvane-deploy: " << noWindows << '\n';
-    return 2;
+    return WindowedApplication::run(argc, argv, mode == "--background");
 }

@@ -86,7 +86,7 @@ TEST(HeadlessInstance, ASecondCopyAsksTheFirstToShowItselfAndEnds)
     EXPECT_EQ(first.process().exitCode(), 0);
 }
 
-// Until there are windows to keep hidden, the background start is the windowless program.
+// The background start shows no window and still serves agents from the start.
 TEST(HeadlessBackground, TheBackgroundStartServesAgentsWithoutAWindow)
 {
     TestEnvironment environment;
@@ -126,8 +126,7 @@ TEST_P(ModesWithoutWindows, SayWhatToDoInsteadAndEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModesWithoutWindows,
-    testing::Values(ModeCase{"NoOption", {}, 2, "use --headless"},
-                    ModeCase{"Unknown", {QStringLiteral("--bogus")}, 2, "unknown option --bogus"},
+    testing::Values(ModeCase{"Unknown", {QStringLiteral("--bogus")}, 2, "unknown option --bogus"},
                     ModeCase{"Mixed",
                              {QStringLiteral("--headless"), QStringLiteral("--http-token")},
                              2,

@@ -39,15 +39,15 @@ void FlowChips::setItems(const QStringList& items)
 
 QList<QRect> FlowChips::layoutChips(int width) const
 {
-    const QFontMetrics metrics(chipFont());
-    const int height = metrics.height() + 2 * verticalPadding;
+    const QFontMetricsF metrics(chipFont(), this);
+    const int height = qCeil(metrics.height()) + 2 * verticalPadding;
     QList<QRect> chips;
     int x = 0;
     int y = 0;
     for (const QString& item : m_items) {
         // A chip wider than the whole row is shortened to fit it.
         const int chipWidth =
-            qMin(qMax(1, width), metrics.horizontalAdvance(item) + 2 * horizontalPadding);
+            qMin(qMax(1, width), qCeil(metrics.horizontalAdvance(item)) + 2 * horizontalPadding);
         if (x > 0 && x + chipWidth > width) {
             x = 0;
             y += height + spacing;
@@ -74,7 +74,7 @@ QSize FlowChips::sizeHint() const
 
 QSize FlowChips::minimumSizeHint() const
 {
-    const QFontMetrics metrics(chipFont());
+    const QFontMetrics metrics(chipFont(), this);
     return {metrics.averageCharWidth() * 6,
             m_items.isEmpty() ? 0 : metrics.height() + 2 * verticalPadding};
 }
@@ -83,9 +83,8 @@ void FlowChips::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = chipFont();
-    const QFontMetrics metrics(font);
-    painter.setFont(font);
+    painter.setFont(chipFont());
+    const QFontMetrics metrics = painter.fontMetrics();
     const QColor fill = Palette::withAlpha(Palette::color(PaletteRole::accent, palette()), 0.12);
     const QList<QRect> chips = layoutChips(width());
     for (qsizetype i = 0; i < chips.size(); ++i) {
@@ -93,8 +92,12 @@ void FlowChips::paintEvent(QPaintEvent*)
         painter.fillPath(Glass::capsule(QRectF(chip)), fill);
         painter.setPen(palette().color(QPalette::WindowText));
         const QRect textRect = chip.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+        // Cut short only in a chip that had to be narrowed to fit the row.
+        const QString& item = m_items.at(i);
+        const bool fits =
+            textRect.width() >= qCeil(QFontMetricsF(painter.font(), this).horizontalAdvance(item));
         painter.drawText(textRect, Qt::AlignCenter,
-                         metrics.elidedText(m_items.at(i), Qt::ElideMiddle, textRect.width()));
+                         fits ? item : metrics.elidedText(item, Qt::ElideMiddle, textRect.width()));
     }
 }
 

@@ -23,7 +23,7 @@ ButtonStyle RunToggleButton::style(AppProcess::Status status)
     return ButtonStyle::glassIcon(look(status).glyph, tileSize);
 }
 
-QString RunToggleButton::accessibleName(AppProcess::Status status, const QString& appName)
+QString RunToggleButton::accessibleLabel(AppProcess::Status status, const QString& appName)
 {
     return look(status).toolTip + QLatin1Char(' ') + appName;
 }
@@ -80,5 +80,5 @@ void RunToggleButton::refresh()
     setBusy(current.busy);
     setEnabled(current.enabled && m_process);
     setToolTip(current.toolTip);
-    setAccessibleName(accessibleName(status, m_entry.name));
+    setAccessibleName(accessibleLabel(status, m_entry.name));
 }

@@ -30,7 +30,7 @@ public:
     [[nodiscard]] static Look look(AppProcess::Status status);
     [[nodiscard]] static ButtonStyle style(AppProcess::Status status);
     // "Avvia web", "Arresta web", "In arresto web".
-    [[nodiscard]] static QString accessibleName(AppProcess::Status status, const QString& appName);
+    [[nodiscard]] static QString accessibleLabel(AppProcess::Status status, const QString& appName);
     // What a click does: the user's start, or a stop; nothing while stopping.
     static void toggle(const AppEntry& entry, AppProcess::Status status, ProcessManager& manager,
                        PortGuard* guard);

@@ -14,7 +14,8 @@ QCoro::Task<> start(PortGuard& guard, AppEntry entry)
     if (const auto trusted = MCPSettings().trustCommand(entry); !trusted)
         qWarning().noquote() << "The command of" << entry.name
                              << "was not recorded as approved:" << trusted.error();
-    co_await guard.startChecked(std::move(entry));
+    QCoro::Task<> starting = guard.startChecked(std::move(entry));
+    co_await std::move(starting);
 }
 
 } // namespace UserStartAction

@@ -17,7 +17,8 @@ QCoro::Task<bool> ConfirmationQuestions::confirm(const MCPConfirmation& request)
     question.buttons = {{request.allowTitle, Question::Button::Role::accept},
                         {QStringLiteral("Rifiuta"), Question::Button::Role::cancel}};
     question.tag = &request;
-    co_return co_await m_asker.ask(std::move(question)) == 0;
+    QCoro::Task<int> asking = m_asker.ask(std::move(question));
+    co_return co_await std::move(asking) == 0;
 }
 
 void ConfirmationQuestions::dismiss(const MCPConfirmation& request)

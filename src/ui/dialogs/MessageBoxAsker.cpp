@@ -1,13 +1,23 @@
 #include "ui/dialogs/MessageBoxAsker.h"
 
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace {
+
+constexpr int iconSize = 40;
+// Wide enough that a sentence or two reads in a few lines rather than a narrow column.
+constexpr int textWidth = 380;
 
 QMessageBox::ButtonRole roleOf(Question::Button::Role role)
 {
@@ -22,17 +32,19 @@ QMessageBox::ButtonRole roleOf(Question::Button::Role role)
     return QMessageBox::AcceptRole;
 }
 
-QMessageBox::Icon iconOf(Question::Icon icon)
+// Our own pictures, so that the questions look the same with or without an icon theme.
+QPixmap iconOf(Question::Icon icon, qreal devicePixelRatio)
 {
+    const QPalette palette = QApplication::palette();
     switch (icon) {
     case Question::Icon::warning:
-        return QMessageBox::Warning;
-    case Question::Icon::question:
-        return QMessageBox::Question;
+        return Icons::pixmap(Symbol::warning, iconSize, devicePixelRatio,
+                             Palette::color(PaletteRole::warning, palette));
     case Question::Icon::critical:
-        return QMessageBox::Critical;
+        return Icons::pixmap(Symbol::warning, iconSize, devicePixelRatio,
+                             Palette::color(PaletteRole::stop, palette));
     }
-    return QMessageBox::Warning;
+    return {};
 }
 
 } // namespace
@@ -53,10 +65,17 @@ QMessageBox* MessageBoxAsker::makeBox(const Question& question, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("questionBox"));
-    box->setIcon(iconOf(question.icon));
+    box->setIconPixmap(iconOf(question.icon, box->devicePixelRatioF()));
     box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setTextFormat(Qt::PlainText);
     box->setText(question.message);
     box->setInformativeText(question.informativeText);
+    // The question itself reads as a heading over its explanation.
+    if (auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        message->setFont(TextStyles::font(TextStyle::headline));
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(textWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     for (qsizetype i = 0; i < question.buttons.size(); ++i) {
         const Question::Button& button = question.buttons.at(i);
         QPushButton* added = box->addButton(button.title, roleOf(button.role));
@@ -89,12 +108,19 @@ QCoro::Task<int> MessageBoxAsker::ask(Question question)
     m_open.append({box, question.tag});
     connect(box, &QMessageBox::finished, this, [this, box] { finish(box, answerOf(box), true); });
     connect(box, &QObject::destroyed, this, [this, box] { finish(box, noAnswer, false); });
-    box->open();
+    // open() would make any box window-modal.
+    if (onWindow)
+        box->open();
+    else
+        box->show();
     Q_EMIT asked(box);
 
     const QMessageBox* const mine = box;
     while (true) {
-        const auto [answeredBox, index] = co_await qCoro(this, &MessageBoxAsker::answered);
+        // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
+        // expression twice.
+        auto answer = qCoro(this, &MessageBoxAsker::answered);
+        const auto [answeredBox, index] = co_await std::move(answer);
         if (answeredBox == mine)
             co_return index;
     }

@@ -13,5 +13,6 @@ QCoro::Task<int> PortAlertQuestions::ask(PortAlert alert)
     question.informativeText = alert.informativeText;
     for (const QString& title : std::as_const(alert.buttons))
         question.buttons.append({title, Question::Button::Role::accept});
-    co_return co_await m_asker.ask(std::move(question));
+    QCoro::Task<int> asking = m_asker.ask(std::move(question));
+    co_return co_await std::move(asking);
 }

@@ -10,7 +10,7 @@ struct Question
     enum class Icon
     {
         warning,
-        question,
+        // Something failed.
         critical
     };
 

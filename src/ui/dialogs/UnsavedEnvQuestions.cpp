@@ -23,7 +23,8 @@ QCoro::Task<UnsavedEnvChoice> UnsavedEnvQuestions::ask(UnsavedEnvPrompt prompt)
             question.defaultButton = static_cast<int>(i);
     }
     const QList<UnsavedEnvButton> buttons = prompt.buttons;
-    const int answer = co_await m_asker.ask(std::move(question));
+    QCoro::Task<int> asking = m_asker.ask(std::move(question));
+    const int answer = co_await std::move(asking);
     if (answer < 0 || answer >= buttons.size())
         co_return UnsavedEnvChoice::cancel;
     co_return buttons.at(answer).choice;

@@ -24,7 +24,8 @@ QCoro::Task<> AppTheme::start()
     m_theme = GeneralSettings().appTheme();
     apply();
     const QPointer<AppTheme> self(this);
-    co_await m_portal->read();
+    QCoro::Task<> reading = m_portal->read();
+    co_await std::move(reading);
     if (self)
         apply();
 }

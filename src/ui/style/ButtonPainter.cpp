@@ -194,8 +194,10 @@ void paint(QPainter& painter, const QRect& rect, const ButtonStyle& style, const
     qreal x = contentRect.center().x() - total / 2;
     if (hasGlyph) {
         const QRectF glyphRect(x, contentRect.center().y() - glyph / 2.0, glyph, glyph);
+        // The spinner says something is under way: drawn plainly even on a disabled button.
         if (content.busy)
-            Spinner::paint(painter, glyphRect.adjusted(-1, -1, 1, 1), label,
+            Spinner::paint(painter, glyphRect.adjusted(-2, -2, 2, 2),
+                           palette.color(QPalette::Active, QPalette::WindowText),
                            Spinner::currentStep());
         else
             Icons::paint(painter, glyphRect, *content.symbol, label);

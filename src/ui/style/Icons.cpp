@@ -22,7 +22,7 @@ QImage mask(Symbol symbol, int pixels)
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QString name = Icons::themeName(symbol) + QStringLiteral("-symbolic");
-    if (useIconTheme && QIcon::hasThemeIcon(name)) {
+    if (useIconTheme && name != QStringLiteral("-symbolic") && QIcon::hasThemeIcon(name)) {
         const QPixmap themed = QIcon::fromTheme(name).pixmap(QSize(pixels, pixels));
         if (!themed.isNull()) {
             QPainter painter(&image);
@@ -132,7 +132,8 @@ QString themeName(Symbol symbol)
     case Symbol::stopCircle:
         return QStringLiteral("process-stop");
     case Symbol::appStack:
-        return QStringLiteral("view-app-grid");
+        // No freedesktop icon shows stacked layers: the mark is always our own drawing.
+        return {};
     case Symbol::box:
         return QStringLiteral("package-x-generic");
     case Symbol::warning:

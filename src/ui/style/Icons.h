@@ -13,7 +13,8 @@ class QRectF;
 
 namespace Icons {
 
-// The freedesktop name of the symbol's monochrome icon, without the "-symbolic" suffix.
+// The freedesktop name of the symbol's monochrome icon, without the "-symbolic" suffix; empty
+// for a symbol that no freedesktop icon shows.
 [[nodiscard]] QString themeName(Symbol symbol);
 
 // An icon coloured like the text of the application's palette at the moment it is drawn (so it

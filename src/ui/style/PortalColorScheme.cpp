@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QPointer>
+#include <QtDebug>
 
 namespace {
 
@@ -43,9 +44,14 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
 {
-    m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path),
-                  QString::fromLatin1(interface), QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // The slot's argument type must be known before the slot can be matched to the signal.
+    qRegisterMetaType<QDBusVariant>();
+    const bool following =
+        m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path),
+                      QString::fromLatin1(interface), QStringLiteral("SettingChanged"), this,
+                      SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!following && m_bus.isConnected())
+        qWarning() << "The desktop's changes of appearance cannot be followed.";
 }
 
 std::optional<bool> PortalColorScheme::prefersDarkFromValue(const QVariant& value)
@@ -66,8 +72,11 @@ QCoro::Task<> PortalColorScheme::read()
     const quint64 changesBefore = m_changes;
     std::optional<bool> answer;
     for (const char* method : {"ReadOne", "Read"}) {
-        const QDBusMessage reply =
-            co_await m_bus.asyncCall(readCall(method), static_cast<int>(readTimeout.count()));
+        // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
+        // expression twice.
+        QDBusPendingCall call =
+            m_bus.asyncCall(readCall(method), static_cast<int>(readTimeout.count()));
+        const QDBusMessage reply = co_await call;
         if (!self)
             co_return;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {

@@ -1,0 +1,145 @@
+#include "app/WindowedApplication.h"
+
+#include "app/AppDelegate.h"
+#include "app/HeadlessApplication.h"
+#include "app/MainWindows.h"
+#include "app/SignalWatcher.h"
+#include "app/SingleInstance.h"
+#include "app/WindowRouter.h"
+#include "core/AppStore.h"
+#include "core/BrowserCatalog.h"
+#include "ui/dialogs/ConfirmationQuestions.h"
+#include "ui/dialogs/MessageBoxAsker.h"
+#include "ui/dialogs/PortAlertQuestions.h"
+#include "ui/dialogs/UnsavedEnvQuestions.h"
+#include "ui/main/MainWindowParts.h"
+#include "ui/style/AppTheme.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTextStream>
+
+#include <csignal>
+
+namespace {
+
+// The launch after the appearance is known: the delegate's launch sequence, then the window.
+QCoro::Task<> launch(AppTheme& theme, AppDelegate& delegate, MainWindows& windows, bool background)
+{
+    const QPointer<AppDelegate> alive(&delegate);
+    QCoro::Task<> appearing = theme.start();
+    co_await std::move(appearing);
+    if (!alive)
+        co_return;
+    delegate.finishLaunching();
+    if (background) {
+        // No window loads the registry yet, and agents must find the apps.
+        if (const auto loaded = delegate.store().load(); !loaded)
+            QTextStream(stderr) << "orvane-deploy: " << loaded.error().description() << '\n';
+        co_return;
+    }
+    windows.open();
+}
+
+} // namespace
+
+namespace WindowedApplication {
+
+bool canShowWindows()
+{
+    return !qgetenv("QT_QPA_PLATFORM").isEmpty() || !qgetenv("DISPLAY").isEmpty()
+           || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+int run(int& argc, char** argv, bool background)
+{
+    if (!canShowWindows()) {
+        if (background) {
+            QCoreApplication application(argc, argv);
+            return HeadlessApplication::run();
+        }
+        QTextStream(stderr) << "orvane-deploy: no display to show the windows on; use --headless "
+                               "to run without a window (see --help).\n";
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane Deploy"));
+    QApplication::setDesktopFileName(QStringLiteral("dev.orvane.Deploy"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
+    SignalWatcher stopSignals({SIGTERM, SIGINT});
+    if (!stopSignals.isWatching()) {
+        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM and SIGINT.\n";
+        return 1;
+    }
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::primary:
+        break;
+    case SingleInstance::Outcome::activatedOther:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
+                               "it was asked to show its window.\n";
+        return 0;
+    case SingleInstance::Outcome::otherDidNotAnswer:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
+                               "but does not answer.\n";
+        return 1;
+    case SingleInstance::Outcome::noBus:
+        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
+                               "another copy.\n";
+        break;
+    }
+
+    AppTheme::useFusionStyle();
+    AppTheme theme;
+    // The program's own questions (port alerts, agents' requests, the quit) go to the main window
+    // when one is visible; the windows ask their own on themselves.
+    MainWindows* windowsSeen = nullptr;
+    MessageBoxAsker asker([&windowsSeen]() -> QWidget* {
+        return windowsSeen ? windowsSeen->visibleWindow() : nullptr;
+    });
+    PortAlertQuestions portAlerts(asker);
+    UnsavedEnvQuestions unsavedEnv(asker);
+    AppDelegate::Interaction interaction;
+    interaction.portAlerts = &portAlerts;
+    interaction.unsavedEnv = &unsavedEnv;
+    interaction.confirmer = std::make_shared<ConfirmationQuestions>(asker);
+    AppDelegate delegate(interaction);
+
+    UIContext context;
+    context.store = &delegate.store();
+    context.processManager = &delegate.processManager();
+    context.portGuard = delegate.portGuard();
+    context.browsers = &delegate.browserCatalog();
+    context.envEditors = &delegate.envEditors();
+    context.router = &delegate.router();
+    context.orphanMonitor = &delegate.orphanMonitor();
+    MainWindows windows(context, MainWindowParts::standard(context));
+    windowsSeen = &windows;
+    delegate.router().setHost(&windows);
+    delegate.router().setOpenMainWindow([&windows] { windows.open(); });
+
+    const auto quit = [&delegate] { static_cast<void>(delegate.requestQuit()); };
+    QObject::connect(&windows, &MainWindows::quitRequested, &delegate, quit);
+    QObject::connect(&stopSignals, &SignalWatcher::received, &delegate, quit);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
+                     [&delegate] { delegate.router().show(std::nullopt); });
+    QObject::connect(&delegate, &AppDelegate::readyToQuit, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    // A browser installed while the program was in the background shows up on return.
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             delegate.browserCatalog().refresh();
+                     });
+
+    static_cast<void>(launch(theme, delegate, windows, background));
+    const int status = QApplication::exec();
+    delegate.router().setHost(nullptr);
+    return status;
+}
+
+} // namespace WindowedApplication

@@ -1,0 +1,90 @@
+#include "ui/main/AppListView.h"
+#include "ui/main/AppRowsView.h"
+#include "ui/main/SelectionGuard.h"
+
+#include "ChildGroup.h"
+#include "UIFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class Deletion : public UIFixture
+{
+protected:
+    // Selects the app and presses Delete in the list, as a keyboard user does.
+    void pressDelete(const QString& appID)
+    {
+        clickRow(appID);
+        rows().setFocus();
+        QTest::keyClick(&rows(), Qt::Key_Delete);
+    }
+};
+
+TEST_F(Deletion, ARunningAppIsStoppedAndItsGroupEnds)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"));
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    openWindow();
+    manager.start(web);
+    ASSERT_TRUE(waitUntilReady(*manager.process(web.id)));
+    const QList<qint32> groups = manager.runningGroups().keys();
+    ASSERT_EQ(groups.size(), 1);
+
+    pressDelete(web.id);
+    ASSERT_EQ(asker.waiting(), 1);
+    const Question& question = asker.asked().constLast();
+    EXPECT_EQ(question.message, "Eliminare «Web»?");
+    EXPECT_EQ(question.informativeText,
+              "L'applicativo viene tolto dall'elenco. La cartella del progetto non viene toccata.");
+    ASSERT_EQ(question.buttons.size(), 2);
+    EXPECT_EQ(question.buttons.at(0).title, "Elimina");
+    EXPECT_EQ(question.buttons.at(0).role, Question::Button::Role::destructive);
+    EXPECT_EQ(question.buttons.at(1).title, "Annulla");
+
+    asker.answer(0);
+    EXPECT_EQ(shownIDs(), QStringList{api.id});
+    EXPECT_EQ(store.apps().size(), 1);
+    EXPECT_FALSE(window->selectionGuard().selection().has_value());
+    EXPECT_TRUE(waitUntil([&] { return liveGroupMembers(groups.first()) == 0; }, 15000));
+    EXPECT_TRUE(QDir(web.folder).exists());
+}
+
+TEST_F(Deletion, CancelKeepsTheAppRunningAndSelected)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"));
+    openWindow();
+    manager.start(web);
+    ASSERT_TRUE(waitUntilReady(*manager.process(web.id)));
+
+    pressDelete(web.id);
+    ASSERT_EQ(asker.waiting(), 1);
+    asker.answer(1);
+    EXPECT_EQ(shownIDs(), QStringList{web.id});
+    EXPECT_EQ(window->selectionGuard().selection(), web.id);
+    EXPECT_EQ(manager.process(web.id)->status(), AppProcess::Status::running());
+}
+
+TEST_F(Deletion, ARegistryThatCannotBeWrittenShowsItsErrorInTheAlert)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"));
+    openWindow();
+    // A folder where the registry's file was: the replacement of the file fails.
+    ASSERT_TRUE(QFile::remove(store.filePath()));
+    ASSERT_TRUE(QDir().mkpath(store.filePath()));
+
+    pressDelete(web.id);
+    asker.answer(0);
+    ASSERT_EQ(asker.asked().size(), 2);
+    const Question& alert = asker.asked().constLast();
+    EXPECT_EQ(alert.message, "Si è verificato un errore");
+    EXPECT_FALSE(alert.informativeText.isEmpty());
+    ASSERT_EQ(alert.buttons.size(), 1);
+    EXPECT_EQ(alert.buttons.first().title, "OK");
+    // The list keeps what the registry holds.
+    EXPECT_EQ(shownIDs(), QStringList{web.id});
+}
+
+} // namespace

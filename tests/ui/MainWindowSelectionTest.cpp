@@ -1,0 +1,143 @@
+#include "env/EnvDiscovery.h"
+#include "env/EnvEditorModel.h"
+#include "ui/main/AppListView.h"
+#include "ui/main/SelectionGuard.h"
+
+#include "UIFixture.h"
+
+#include <QStackedWidget>
+
+namespace {
+
+struct AnswerCase
+{
+    const char* name;
+    int answer;
+    bool moves;
+    QByteArray envAfter;
+    QByteArray localAfter;
+    bool editsKept;
+};
+
+class SelectionAnswers : public UIFixture, public testing::WithParamInterface<AnswerCase>
+{
+};
+
+// Two files of the selected app edited, then another app chosen in the list.
+TEST_P(SelectionAnswers, AnUnsavedEditAsksBeforeTheSelectionMoves)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"), sleeper, std::nullopt, "PORT=3000\n");
+    writeFile(web.folder + QStringLiteral("/.env.local"), "DEBUG=0\n");
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    openWindow();
+    clickRow(web.id);
+    ASSERT_EQ(window->selectionGuard().selection(), web.id);
+
+    const QList<EditableEnvFile> files = editableEnvFiles(web);
+    ASSERT_EQ(files.size(), 2);
+    // Edited in the order opposite to their names, which the question lists sorted.
+    EnvEditorModel* local = envEditors.model(web.id, files.at(1));
+    EnvEditorModel* env = envEditors.model(web.id, files.at(0));
+    local->setValue(QStringLiteral("1"), 0);
+    env->setValue(QStringLiteral("4000"), 0);
+
+    clickRow(api.id);
+    ASSERT_EQ(asker.waiting(), 1);
+    const Question& question = asker.asked().constLast();
+    EXPECT_EQ(question.message, "Salvare le modifiche ai file .env?");
+    EXPECT_EQ(question.informativeText, "Ci sono modifiche non salvate in .env, .env.local.");
+    ASSERT_EQ(question.buttons.size(), 3);
+    EXPECT_EQ(question.buttons.at(0).title, "Salva");
+    EXPECT_EQ(question.buttons.at(1).title, "Non salvare");
+    EXPECT_EQ(question.buttons.at(1).role, Question::Button::Role::destructive);
+    EXPECT_EQ(question.buttons.at(2).title, "Annulla");
+    EXPECT_EQ(question.buttons.at(2).role, Question::Button::Role::cancel);
+    // While the question is on screen the old app stays selected, in the list too.
+    EXPECT_EQ(window->selectionGuard().selection(), web.id);
+    EXPECT_EQ(window->selectionGuard().pending(), std::optional<std::optional<QString>>(api.id));
+    EXPECT_EQ(selectedRow(), web.id);
+
+    asker.answer(GetParam().answer);
+    EXPECT_EQ(window->selectionGuard().selection(), GetParam().moves ? api.id : web.id);
+    EXPECT_EQ(selectedRow(), GetParam().moves ? api.id : web.id);
+    EXPECT_FALSE(window->selectionGuard().pending().has_value());
+    EXPECT_EQ(readFile(web.folder + QStringLiteral("/.env")), GetParam().envAfter);
+    EXPECT_EQ(readFile(web.folder + QStringLiteral("/.env.local")), GetParam().localAfter);
+    EXPECT_EQ(env->hasUnsavedChanges(), GetParam().editsKept);
+    EXPECT_EQ(local->hasUnsavedChanges(), GetParam().editsKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SelectionAnswers,
+    testing::Values(AnswerCase{"Save", 0, true, "PORT=4000\n", "DEBUG=1\n", false},
+                    AnswerCase{"DoNotSave", 1, true, "PORT=3000\n", "DEBUG=0\n", false},
+                    AnswerCase{"Cancel", 2, false, "PORT=3000\n", "DEBUG=0\n", true},
+                    AnswerCase{"Dismissed", QuestionAsker::noAnswer, false, "PORT=3000\n",
+                               "DEBUG=0\n", true}),
+    [](const testing::TestParamInfo<AnswerCase>& param) { return std::string(param.param.name); });
+
+class Selection : public UIFixture
+{
+};
+
+TEST_F(Selection, MovesWithoutAskingWhenNothingIsUnsaved)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"), sleeper, std::nullopt, "PORT=3000\n");
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    openWindow();
+    clickRow(web.id);
+    // A session that was opened but not changed asks nothing.
+    static_cast<void>(envEditors.model(web.id, editableEnvFiles(web).first()));
+    clickRow(api.id);
+    EXPECT_TRUE(asker.asked().isEmpty());
+    EXPECT_EQ(window->selectionGuard().selection(), api.id);
+}
+
+TEST_F(Selection, TheRoutersPendingSelectionGoesThroughTheGuard)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"), sleeper, std::nullopt, "PORT=3000\n");
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    // Asked for before the window was there: taken when it is first shown.
+    router.show(web.id);
+    openWindow();
+    EXPECT_EQ(window->selectionGuard().selection(), web.id);
+    EXPECT_FALSE(router.pendingSelection().has_value());
+    EXPECT_EQ(selectedRow(), web.id);
+
+    envEditors.model(web.id, editableEnvFiles(web).first())->setValue(QStringLiteral("1"), 0);
+    router.show(api.id);
+    ASSERT_EQ(asker.waiting(), 1);
+    asker.answer(1);
+    EXPECT_EQ(window->selectionGuard().selection(), api.id);
+    EXPECT_EQ(selectedRow(), api.id);
+}
+
+TEST_F(Selection, TheDetailShowsThePanelForNoSelectionUntilAPaneIsGiven)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"));
+    int made = 0;
+    MainWindow::Parts parts;
+    parts.detailPane = [&made](const QString& appID, MainWindowRequests&, QWidget* parent) {
+        ++made;
+        auto* pane = new QWidget(parent);
+        pane->setObjectName(QStringLiteral("pane-") + appID);
+        return pane;
+    };
+    openWindow(std::move(parts));
+    auto* stack = window->findChild<QStackedWidget*>(QStringLiteral("detailStack"));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget()->objectName(), "emptySelection");
+
+    clickRow(web.id);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("pane-") + web.id);
+    // An edit of the same app keeps its pane; its removal brings the panel back.
+    AppEntry renamed = web;
+    renamed.name = QStringLiteral("Web nuovo");
+    ASSERT_TRUE(store.update(renamed).has_value());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("pane-") + web.id);
+    ASSERT_TRUE(store.remove(web.id).has_value());
+    EXPECT_EQ(stack->currentWidget()->objectName(), "emptySelection");
+}
+
+} // namespace
