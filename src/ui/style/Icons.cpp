@@ -161,9 +161,9 @@ QString themeName(Symbol symbol)
     case Symbol::settings:
         return QStringLiteral("preferences-system");
     case Symbol::sparkles:
-        return QStringLiteral("starred");
     case Symbol::radioWaves:
-        return QStringLiteral("network-wireless");
+        // No freedesktop icon shows these: always our own drawing.
+        return {};
     case Symbol::checkmark:
         return QStringLiteral("object-select");
     case Symbol::checkmarkCircle:
@@ -175,7 +175,8 @@ QString themeName(Symbol symbol)
     case Symbol::copy:
         return QStringLiteral("edit-copy");
     case Symbol::plusCircle:
-        return QStringLiteral("list-add");
+        // The theme's "list-add" has no circle.
+        return {};
     }
     return {};
 }
