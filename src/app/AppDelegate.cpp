@@ -25,18 +25,6 @@
 
 #include <utility>
 
-namespace {
-
-// The endpoint asks for the token at every request; the delegate may be gone by then.
-QCoro::Task<QString> activeTokenOf(QPointer<HTTPToken> token)
-{
-    if (!token)
-        co_return QString(); // matches no request
-    co_return co_await token->activeToken();
-}
-
-} // namespace
-
 AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_interaction(std::move(interaction))
@@ -107,9 +95,10 @@ MCPHTTPEndpoint& AppDelegate::httpEndpoint()
     if (!m_httpEndpoint) {
         // The endpoint never outlives the service: the destructor deletes it first.
         MCPService* service = &mcpService();
+        // The endpoint asks for the token at every request; the delegate may be gone by then.
         const QPointer<HTTPToken> token(&httpToken());
         m_httpEndpoint = new MCPHTTPEndpoint(
-            MCPSettings(), [token] { return activeTokenOf(token); },
+            MCPSettings(), [token] { return HTTPToken::activeTokenOf(token); },
             [service](MCPTransport* transport) { return service->serve(transport); }, this);
     }
     return *m_httpEndpoint;

@@ -45,6 +45,7 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
     AppDelegate::Interaction interaction;
     interaction.confirmer = std::move(confirmer);
     AppDelegate delegate(interaction);
+    instance.setHTTPToken(&delegate.httpToken());
     // Without a main window to load the registry, agents would find no apps.
     if (const auto loaded = delegate.store().load(); !loaded)
         QTextStream(stderr) << "orvane-deploy: " << loaded.error().description() << '\n';

@@ -8,6 +8,7 @@
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
+#include "desktop/DesktopIdentity.h"
 #include "ui/dialogs/ConfirmationQuestions.h"
 #include "ui/dialogs/MessageBoxAsker.h"
 #include "ui/dialogs/PortAlertQuestions.h"
@@ -66,7 +67,7 @@ int run(int& argc, char** argv, bool background)
 
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane Deploy"));
-    QApplication::setDesktopFileName(QStringLiteral("dev.orvane.Deploy"));
+    DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.

@@ -1,5 +1,5 @@
-#include "agents/http/HTTPToken.h"
 #include "agents/socket/Relay.h"
+#include "app/HTTPTokenCommand.h"
 #include "app/HeadlessApplication.h"
 #include "app/WindowedApplication.h"
 
@@ -19,8 +19,8 @@ Options:
   --headless     run without any window, for machines without a display; SIGTERM or SIGINT
                  quits, stopping the running apps
   --background   start with no window shown (without a display, as --headless does)
-  --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
-                 stored) and exit
+  --http-token   print the bearer token of the agents' HTTP endpoint and exit: the one a running
+                 copy checks against, else the stored one (creating one when none is stored)
   --help         show this help and exit
   --version      show the version and exit
   --mcp-relay    connect an agent client's standard input and output to the running
@@ -60,9 +60,7 @@ int main(int argc, char* argv[])
 
     if (mode == "--http-token") {
         QCoreApplication application(argc, argv);
-        HTTPToken token;
-        QTextStream(stdout) << token.currentTokenBlocking() << '\n';
-        return 0;
+        return HTTPTokenCommand::run();
     }
     if (mode == "--headless") {
         QCoreApplication application(argc, argv);
