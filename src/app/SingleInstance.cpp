@@ -77,7 +77,16 @@ SingleInstance::Outcome SingleInstance::claim()
     m_bus.unregisterObject(path);
     if (!reply.isValid())
         return Outcome::noBus;
-    const QDBusMessage call = callToRunningCopy("Activate");
+    return activateRunningCopy();
+}
+
+SingleInstance::Outcome SingleInstance::activateRunningCopy()
+{
+    if (!m_bus.isConnected())
+        return Outcome::noBus;
+    QDBusMessage call = callToRunningCopy("Activate");
+    // A name nobody holds must not make the bus start yet another copy to answer.
+    call.setAutoStartService(false);
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, activationTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage ? Outcome::activatedOther
                                                        : Outcome::otherDidNotAnswer;

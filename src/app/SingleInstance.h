@@ -16,7 +16,8 @@ class HTTPToken;
 
 // One running copy of the program per user session: the first takes the program's well-known
 // name on the session bus and serves an Activate method; a later one asks it to show its main
-// window instead of starting again. Without a session bus every copy runs.
+// window instead of starting again. Without a session bus this check cannot be made; the data
+// folder's InstanceLock still keeps a second copy out.
 //
 // The copy that holds the name is also the authority on the HTTP token: `--http-token` asks it
 // through GetHTTPToken rather than reading the stores itself, so that it prints the token the
@@ -49,6 +50,10 @@ public:
     // Blocks for at most a few seconds while another copy answers; call it before the event
     // loop runs.
     [[nodiscard]] Outcome claim();
+    // Only asks the copy that holds the name to show its main window, without claiming anything:
+    // activatedOther, otherDidNotAnswer (also when no copy holds the name) or noBus. Blocks as
+    // claim() does.
+    [[nodiscard]] Outcome activateRunningCopy();
 
     // The token that GetHTTPToken hands out; until it is set, the method fails.
     void setHTTPToken(HTTPToken* token);

@@ -70,10 +70,11 @@ int run(int& argc, char** argv, bool background)
     DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
-    SignalWatcher stopSignals({SIGTERM, SIGINT});
+    // Before anything can see this copy, so that a signal sent from then on always quits cleanly;
+    // SIGHUP too, so that the end of the terminal that started it stops its apps as a quit does.
+    SignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
     if (!stopSignals.isWatching()) {
-        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM and SIGINT.\n";
+        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM, SIGINT and SIGHUP.\n";
         return 1;
     }
     SingleInstance instance;
@@ -109,6 +110,7 @@ int run(int& argc, char** argv, bool background)
     interaction.unsavedEnv = &unsavedEnv;
     interaction.confirmer = std::make_shared<ConfirmationQuestions>(asker);
     AppDelegate delegate(interaction);
+    instance.setHTTPToken(&delegate.httpToken());
 
     UIContext context;
     context.store = &delegate.store();
