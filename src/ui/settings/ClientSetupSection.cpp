@@ -161,8 +161,9 @@ QCoro::Task<> ClientSetupSection::addToClaudeDesktop()
     const QString relay = MCPClientConfig::relayPath();
     const QDateTime now = QDateTime::currentDateTime();
     m_claudeDesktop->setEnabled(false);
-    const InstallResult result = co_await QtConcurrent::run(
+    QFuture<InstallResult> installing = QtConcurrent::run(
         [path, relay, now] { return ClaudeDesktopConfig::install(path, relay, now); });
+    const InstallResult result = co_await installing;
     if (!self)
         co_return;
     m_claudeDesktop->setEnabled(true);

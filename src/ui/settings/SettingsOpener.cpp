@@ -22,3 +22,8 @@ SettingsWindow* SettingsOpener::open()
     m_window->activateWindow();
     return m_window;
 }
+
+SettingsWindow* SettingsOpener::window() const
+{
+    return m_window;
+}

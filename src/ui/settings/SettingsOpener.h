@@ -19,7 +19,7 @@ public:
     // The window, shown and active.
     SettingsWindow* open();
     // The open window; none while it is closed.
-    [[nodiscard]] SettingsWindow* window() const { return m_window; }
+    [[nodiscard]] SettingsWindow* window() const;
 
 private:
     SettingsContext m_context;

@@ -101,7 +101,8 @@ QCoro::Task<> TokenRow::load()
         co_return;
     const QPointer<TokenRow> self(this);
     m_loading = true;
-    const QString token = co_await m_httpToken->activeToken();
+    QCoro::Task<QString> reading = m_httpToken->activeToken();
+    const QString token = co_await std::move(reading);
     if (!self)
         co_return;
     m_loading = false;
@@ -114,7 +115,8 @@ QCoro::Task<> TokenRow::regenerate()
         co_return;
     const QPointer<TokenRow> self(this);
     m_regenerate->setEnabled(false);
-    const QString token = co_await m_httpToken->newToken();
+    QCoro::Task<QString> making = m_httpToken->newToken();
+    const QString token = co_await std::move(making);
     if (self)
         display(token);
 }
