@@ -57,17 +57,16 @@ int SettingsFixture::initializeStatus(quint16 port, const QString& token)
 {
     const QByteArray body =
         QJsonDocument(
-            QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                        {QStringLiteral("id"), 1},
-                        {QStringLiteral("method"), QStringLiteral("initialize")},
-                        {QStringLiteral("params"),
-                         QJsonObject{{QStringLiteral("protocolVersion"),
-                                      QStringLiteral("2025-06-18")},
-                                     {QStringLiteral("capabilities"), QJsonObject()},
-                                     {QStringLiteral("clientInfo"),
-                                      QJsonObject{{QStringLiteral("name"), QStringLiteral("test")},
-                                                  {QStringLiteral("version"),
-                                                   QStringLiteral("1")}}}}}})
+            QJsonObject{
+                {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                {QStringLiteral("id"), 1},
+                {QStringLiteral("method"), QStringLiteral("initialize")},
+                {QStringLiteral("params"),
+                 QJsonObject{{QStringLiteral("protocolVersion"), QStringLiteral("2025-06-18")},
+                             {QStringLiteral("capabilities"), QJsonObject()},
+                             {QStringLiteral("clientInfo"),
+                              QJsonObject{{QStringLiteral("name"), QStringLiteral("test")},
+                                          {QStringLiteral("version"), QStringLiteral("1")}}}}}})
             .toJson(QJsonDocument::Compact);
     const QByteArray headers = "Authorization: Bearer " + token.toUtf8()
                                + "\r\nAccept: application/json, text/event-stream\r\n"

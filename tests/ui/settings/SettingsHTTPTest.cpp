@@ -37,7 +37,10 @@ protected:
         click(find<SwitchBox>("httpSwitch"));
     }
 
-    [[nodiscard]] QString activeToken() { return QCoro::waitFor(delegate.httpToken().activeToken()); }
+    [[nodiscard]] QString activeToken()
+    {
+        return QCoro::waitFor(delegate.httpToken().activeToken());
+    }
 };
 
 TEST_F(SettingsHTTPTest, TheSwitchesAndThePortMoveTheListenerAtOnce)
