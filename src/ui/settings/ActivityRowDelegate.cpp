@@ -111,8 +111,9 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString tool = toolMetrics.elidedText(entry.tool, Qt::ElideRight, qMax(0, textEnd - x));
     painter->setFont(fonts.tool);
     painter->setPen(colors.color(QPalette::WindowText));
-    painter->drawText(QRect(x, top, textEnd - x, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      tool);
+    // The underscores of a tool's name reach below the line's box; the name is elided to fit.
+    painter->drawText(QRect(x, top, textEnd - x, lineHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, tool);
     x += toolMetrics.horizontalAdvance(tool) + gap;
     if (entry.app && x < textEnd) {
         painter->setFont(fonts.caption);

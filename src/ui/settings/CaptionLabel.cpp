@@ -18,6 +18,8 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent)
     layout->addWidget(m_text, 1);
     m_icon->hide();
     m_text->setWordWrap(true);
+    // A long path is one word: it wraps anywhere rather than widening the form.
+    m_text->setMinimumWidth(1);
     m_text->setTextFormat(Qt::PlainText);
     restyle();
 }

@@ -74,8 +74,6 @@ ClientSetupSection::ClientSetupSection(QWidget* parent)
     m_snippet->setTextStyle(TextStyle::caption, true);
     m_snippet->setPrimary(true);
     m_snippet->setSelectable(true);
-    // A path is one word: wrapping it would change what is copied by hand.
-    m_snippet->label()->setWordWrap(false);
     addWidget(new SnippetFrame(m_snippet, this));
 
     auto* buttons = new QWidget(this);
