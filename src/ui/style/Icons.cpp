@@ -158,6 +158,16 @@ QString themeName(Symbol symbol)
         return QStringLiteral("edit-find");
     case Symbol::chevronDown:
         return QStringLiteral("pan-down");
+    case Symbol::settings:
+        return QStringLiteral("preferences-system");
+    case Symbol::sparkles:
+    case Symbol::radioWaves:
+        // No freedesktop icon shows these: always our own drawing.
+        return {};
+    case Symbol::checkmark:
+        return QStringLiteral("object-select");
+    case Symbol::checkmarkCircle:
+        return QStringLiteral("emblem-ok");
     case Symbol::edit:
         return QStringLiteral("document-edit");
     case Symbol::errorOctagon:
@@ -170,6 +180,11 @@ QString themeName(Symbol symbol)
         return QStringLiteral("view-reveal");
     case Symbol::eyeSlash:
         return QStringLiteral("view-conceal");
+    case Symbol::copy:
+        return QStringLiteral("edit-copy");
+    case Symbol::plusCircle:
+        // The theme's "list-add" has no circle.
+        return {};
     case Symbol::minusCircle:
         return QStringLiteral("list-remove");
     case Symbol::xmarkCircle:

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 
 #include <numbers>
 
@@ -187,6 +188,100 @@ void drawLog(QPainter& painter)
     painter.fillPath(polygon({{10.5, 11}, {14.5, 13.5}, {10.5, 16}}), Qt::black);
 }
 
+void drawGear(QPainter& painter)
+{
+    QPainterPath gear;
+    gear.addEllipse(QPointF(8, 8), 5, 5);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(6.6, 0.8, 2.8, 3.6), 0.8, 0.8);
+        QTransform turn;
+        turn.translate(8, 8);
+        turn.rotate(tooth * 45);
+        turn.translate(-8, -8);
+        gear = gear.united(turn.map(bar));
+    }
+    QPainterPath hole;
+    hole.addEllipse(QPointF(8, 8), 2.2, 2.2);
+    painter.fillPath(gear.subtracted(hole), Qt::black);
+}
+
+// A four-pointed star with concave sides.
+QPainterPath sparkle(const QPointF& centre, qreal radius)
+{
+    const qreal waist = radius * 0.22;
+    QPainterPath path;
+    path.moveTo(centre + QPointF(0, -radius));
+    path.quadTo(centre + QPointF(waist, -waist), centre + QPointF(radius, 0));
+    path.quadTo(centre + QPointF(waist, waist), centre + QPointF(0, radius));
+    path.quadTo(centre + QPointF(-waist, waist), centre + QPointF(-radius, 0));
+    path.quadTo(centre + QPointF(-waist, -waist), centre + QPointF(0, -radius));
+    path.closeSubpath();
+    return path;
+}
+
+void drawRadioWaves(QPainter& painter)
+{
+    painter.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+    QPainterPath waves;
+    for (const qreal radius : {4.2, 7.0}) {
+        const QRectF box(8 - radius, 8 - radius, 2 * radius, 2 * radius);
+        waves.arcMoveTo(box, -40);
+        waves.arcTo(box, -40, 80);
+        waves.arcMoveTo(box, 140);
+        waves.arcTo(box, 140, 80);
+    }
+    stroke(painter, waves);
+}
+
+QPainterPath checkmarkPath(qreal scale, const QPointF& offset)
+{
+    QPainterPath path;
+    path.moveTo(offset + QPointF(3.2, 8.6) * scale);
+    path.lineTo(offset + QPointF(6.4, 11.8) * scale);
+    path.lineTo(offset + QPointF(12.8, 4.6) * scale);
+    return path;
+}
+
+QPainterPath eyeOutline()
+{
+    QPainterPath path;
+    path.moveTo(1.2, 8);
+    path.quadTo(8, -0.4, 14.8, 8);
+    path.quadTo(8, 16.4, 1.2, 8);
+    path.closeSubpath();
+    return path;
+}
+
+void drawEye(QPainter& painter, bool crossed)
+{
+    QPainterPathStroker outlineStroke(pen());
+    QPainterPath picture = outlineStroke.createStroke(eyeOutline());
+    QPainterPath pupil;
+    pupil.addEllipse(QPointF(8, 8), 2.6, 2.6);
+    picture = picture.united(pupil);
+    if (crossed) {
+        QPainterPath slash;
+        slash.moveTo(2.5, 1.8);
+        slash.lineTo(13.5, 14.2);
+        // A gap on either side of the line keeps it readable over the eye.
+        picture = picture.subtracted(QPainterPathStroker(pen(3.6)).createStroke(slash));
+        picture = picture.united(QPainterPathStroker(pen()).createStroke(slash));
+    }
+    painter.fillPath(picture, Qt::black);
+}
+
+void drawCopy(QPainter& painter)
+{
+    QPainterPath back;
+    back.addRoundedRect(QRectF(1.8, 1.8, 8.6, 9.6), 1.8, 1.8);
+    QPainterPath front;
+    front.addRoundedRect(QRectF(5.6, 4.6, 8.6, 9.6), 1.8, 1.8);
+    QPainterPathStroker outline(pen());
+    QPainterPath picture = outline.createStroke(back).subtracted(front);
+    picture = picture.united(outline.createStroke(front));
+    painter.fillPath(picture, Qt::black);
+}
 
 void drawEdit(QPainter& painter)
 {
@@ -203,31 +298,6 @@ void drawEdit(QPainter& painter)
     // The pencil, lying from the bottom left to the top right, its tip on the page.
     painter.fillPath(polygon({{12.6, 1.2}, {14.8, 3.4}, {9, 9.2}, {6.2, 9.8}, {6.8, 7}}),
                      Qt::black);
-}
-
-// The outline and pupil of an eye as one filled shape.
-QPainterPath eyeShape()
-{
-    QPainterPath outline;
-    outline.moveTo(1.2, 8);
-    outline.quadTo(8, 0.5, 14.8, 8);
-    outline.quadTo(8, 15.5, 1.2, 8);
-    outline.closeSubpath();
-    QPainterPathStroker outlineStroke(pen(1.4));
-    QPainterPath shape = outlineStroke.createStroke(outline);
-    shape.addEllipse(QPointF(8, 8), 2.4, 2.4);
-    return shape.simplified();
-}
-
-void drawEyeSlash(QPainter& painter)
-{
-    QPainterPath slash;
-    slash.moveTo(2.5, 1.5);
-    slash.lineTo(14.5, 14.5);
-    // A clear band along the slash keeps the eye's lines off it.
-    QPainterPathStroker band(pen(3.6));
-    painter.fillPath(eyeShape().subtracted(band.createStroke(slash)), Qt::black);
-    stroke(painter, slash, 1.4);
 }
 
 QPainterPath ringPath()
@@ -425,6 +495,45 @@ void draw(QPainter& painter, Symbol symbol)
         stroke(painter, path, 1.8);
         break;
     }
+    case Symbol::settings:
+        drawGear(painter);
+        break;
+    case Symbol::sparkles:
+        painter.fillPath(sparkle({6.8, 9.2}, 5.8).united(sparkle({12.6, 3.4}, 2.6)), Qt::black);
+        break;
+    case Symbol::radioWaves:
+        drawRadioWaves(painter);
+        break;
+    case Symbol::checkmark:
+        stroke(painter, checkmarkPath(1.0, {}), 1.8);
+        break;
+    case Symbol::checkmarkCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(8, 8), 7.2, 7.2);
+        const QPainterPath mark =
+            QPainterPathStroker(pen(1.7)).createStroke(checkmarkPath(0.7, {2.5, 2.4}));
+        painter.fillPath(disc.subtracted(mark), Qt::black);
+        break;
+    }
+    case Symbol::eye:
+        drawEye(painter, false);
+        break;
+    case Symbol::eyeSlash:
+        drawEye(painter, true);
+        break;
+    case Symbol::copy:
+        drawCopy(painter);
+        break;
+    case Symbol::plusCircle: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(8, 8), 6.5, 6.5);
+        ring.moveTo(8, 4.8);
+        ring.lineTo(8, 11.2);
+        ring.moveTo(4.8, 8);
+        ring.lineTo(11.2, 8);
+        stroke(painter, ring);
+        break;
+    }
     case Symbol::edit:
         drawEdit(painter);
         break;
@@ -436,12 +545,6 @@ void draw(QPainter& painter, Symbol symbol)
         break;
     case Symbol::lock:
         drawLock(painter);
-        break;
-    case Symbol::eye:
-        painter.fillPath(eyeShape(), Qt::black);
-        break;
-    case Symbol::eyeSlash:
-        drawEyeSlash(painter);
         break;
     case Symbol::minusCircle: {
         QPainterPath bar;
