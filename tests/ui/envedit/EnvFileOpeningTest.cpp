@@ -1,5 +1,5 @@
+#include "../../core/DesktopEntries.h"
 #include "AnsweringAsker.h"
-#include "DesktopEntries.h"
 #include "FakeFileManager.h"
 #include "TestEnvironment.h"
 #include "env/EnvEditorRegistry.h"

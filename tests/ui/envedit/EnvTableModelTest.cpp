@@ -23,14 +23,12 @@ public:
                 [this](const QModelIndex& a, const QModelIndex& b) {
                     record(QStringLiteral("changed"), a.row(), b.row());
                 });
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex&, int a, int b) {
-                    record(QStringLiteral("inserted"), a, b);
-                });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex&, int a, int b) {
-                    record(QStringLiteral("removed"), a, b);
-                });
+        connect(
+            &model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int a, int b) { record(QStringLiteral("inserted"), a, b); });
+        connect(
+            &model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int a, int b) { record(QStringLiteral("removed"), a, b); });
         connect(&model, &QAbstractItemModel::modelReset, this,
                 [this] { m_seen.append(QStringLiteral("reset")); });
         connect(&model, &QAbstractItemModel::layoutChanged, this,
@@ -38,6 +36,8 @@ public:
     }
 
     [[nodiscard]] QStringList take() { return std::exchange(m_seen, {}); }
+    // Forgets what was seen so far: the setup's signals.
+    void forget() { m_seen.clear(); }
 
 private:
     void record(const QString& kind, int first, int last)
@@ -61,8 +61,8 @@ protected:
     EnvEditorModel& session(const QByteArray& bytes)
     {
         write(bytes);
-        EnvEditorModel* model = registry.model(QStringLiteral("a1"), {QStringLiteral(".env"),
-                                                                      path(), true});
+        EnvEditorModel* model =
+            registry.model(QStringLiteral("a1"), {QStringLiteral(".env"), path(), true});
         tableModel.setSession(model);
         return *model;
     }
@@ -76,7 +76,7 @@ protected:
 TEST_F(EnvTableModelTest, EachChangeOfTheSessionBecomesTheRowSignalsItAmountsTo)
 {
     EnvEditorModel& model = session(numberedLines(10));
-    seen.take();
+    seen.forget();
 
     model.setValue(QStringLiteral("x"), 4);
     EXPECT_EQ(seen.take(), QStringList{QStringLiteral("changed 4 4")});
@@ -95,9 +95,9 @@ TEST_F(EnvTableModelTest, EachChangeOfTheSessionBecomesTheRowSignalsItAmountsTo)
     // The save changes line 4, removes line 7 and appends NEW_B: the lines from the first
     // change to the end are new, and as many as before; then the pending changes go.
     ASSERT_TRUE(model.save(false));
-    EXPECT_EQ(seen.take(), (QStringList{QStringLiteral("changed 4 9"), QStringLiteral("changed 4 4"),
-                                        QStringLiteral("changed 7 7"),
-                                        QStringLiteral("removed 10 10")}));
+    EXPECT_EQ(seen.take(),
+              (QStringList{QStringLiteral("changed 4 9"), QStringLiteral("changed 4 4"),
+                           QStringLiteral("changed 7 7"), QStringLiteral("removed 10 10")}));
     ASSERT_EQ(tableModel.rowCount(), 10);
     EXPECT_EQ(tableModel.value(4), QStringLiteral("x"));
     EXPECT_EQ(tableModel.key(7), QStringLiteral("KEY_8"));
@@ -108,7 +108,7 @@ TEST_F(EnvTableModelTest, EachChangeOfTheSessionBecomesTheRowSignalsItAmountsTo)
 TEST_F(EnvTableModelTest, AReloadThatAddsALineInsertsOneRowWhereItWasAdded)
 {
     EnvEditorModel& model = session("A=1\nB=2\nC=3\n");
-    seen.take();
+    seen.forget();
     write("A=1\nB=2\nX=9\nC=3\n");
     model.reload();
     EXPECT_EQ(seen.take(), QStringList{QStringLiteral("inserted 2 2")});
@@ -123,7 +123,7 @@ TEST_F(EnvTableModelTest, AReloadThatAddsALineInsertsOneRowWhereItWasAdded)
 TEST_F(EnvTableModelTest, ALineThatBecomesADuplicateChangesItsHeightInPlace)
 {
     EnvEditorModel& model = session("A=1\nB=2\nC=3\n");
-    seen.take();
+    seen.forget();
     // The first line is renamed: the later A becomes the first definition, B a duplicate.
     write("B=1\nB=2\nC=3\n");
     model.reload();
