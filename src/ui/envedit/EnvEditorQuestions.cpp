@@ -66,7 +66,8 @@ Question EnvEditorQuestions::openFailedQuestion(const QString& reason)
 
 QCoro::Task<EnvEditorQuestions::UnsavedAnswer> EnvEditorQuestions::askUnsaved(QString fileName)
 {
-    switch (co_await m_asker.ask(unsavedQuestion(fileName))) {
+    QCoro::Task<int> asking = m_asker.ask(unsavedQuestion(fileName));
+    switch (co_await std::move(asking)) {
     case 0:
         co_return UnsavedAnswer::save;
     case 1:
@@ -78,7 +79,8 @@ QCoro::Task<EnvEditorQuestions::UnsavedAnswer> EnvEditorQuestions::askUnsaved(QS
 
 QCoro::Task<EnvEditorQuestions::ConflictAnswer> EnvEditorQuestions::askConflict(QString fileName)
 {
-    switch (co_await m_asker.ask(conflictQuestion(fileName))) {
+    QCoro::Task<int> asking = m_asker.ask(conflictQuestion(fileName));
+    switch (co_await std::move(asking)) {
     case 0:
         co_return ConflictAnswer::reload;
     case 1:
@@ -90,10 +92,12 @@ QCoro::Task<EnvEditorQuestions::ConflictAnswer> EnvEditorQuestions::askConflict(
 
 QCoro::Task<> EnvEditorQuestions::tellSaveFailed(QString message)
 {
-    co_await m_asker.ask(saveFailedQuestion(message));
+    QCoro::Task<int> telling = m_asker.ask(saveFailedQuestion(message));
+    co_await std::move(telling);
 }
 
 QCoro::Task<> EnvEditorQuestions::tellOpenFailed(QString reason)
 {
-    co_await m_asker.ask(openFailedQuestion(reason));
+    QCoro::Task<int> telling = m_asker.ask(openFailedQuestion(reason));
+    co_await std::move(telling);
 }

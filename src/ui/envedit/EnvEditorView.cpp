@@ -163,7 +163,8 @@ QCoro::Task<> EnvEditorView::askBeforeSwitching(QString path)
     m_pendingFilePath = path;
     const QString name = m_session->file().name;
     QPointer<EnvEditorView> self(this);
-    const EnvEditorQuestions::UnsavedAnswer answer = co_await m_questions.askUnsaved(name);
+    QCoro::Task<EnvEditorQuestions::UnsavedAnswer> asking = m_questions.askUnsaved(name);
+    const EnvEditorQuestions::UnsavedAnswer answer = co_await std::move(asking);
     if (!self)
         co_return;
     m_pendingFilePath.reset();
@@ -218,8 +219,9 @@ QCoro::Task<> EnvEditorView::askAboutConflict()
     const std::optional<EditableEnvFile> file = selectedFile();
     const QPointer<EnvEditorModel> session = m_session;
     QPointer<EnvEditorView> self(this);
-    const EnvEditorQuestions::ConflictAnswer answer =
-        co_await m_questions.askConflict(file ? file->name : QString());
+    QCoro::Task<EnvEditorQuestions::ConflictAnswer> asking =
+        m_questions.askConflict(file ? file->name : QString());
+    const EnvEditorQuestions::ConflictAnswer answer = co_await std::move(asking);
     if (!self)
         co_return;
     m_showsConflict = false;
@@ -242,7 +244,8 @@ QCoro::Task<> EnvEditorView::tellSaveFailed(QString message)
 {
     m_errorMessage = message;
     QPointer<EnvEditorView> self(this);
-    co_await m_questions.tellSaveFailed(message);
+    QCoro::Task<> telling = m_questions.tellSaveFailed(message);
+    co_await std::move(telling);
     if (self)
         m_errorMessage.reset();
 }
@@ -253,12 +256,15 @@ QCoro::Task<> EnvEditorView::revealFile()
         co_return;
     const QString path = m_session->file().url;
     QPointer<EnvEditorView> self(this);
-    const auto revealed = co_await FileOpening::reveal(path);
+    auto revealing = FileOpening::reveal(path);
+    const auto revealed = co_await std::move(revealing);
     if (!self)
         co_return;
     Q_EMIT fileOpeningFinished();
-    if (self && !revealed)
-        co_await m_questions.tellOpenFailed(revealed.error());
+    if (self && !revealed) {
+        QCoro::Task<> telling = m_questions.tellOpenFailed(revealed.error());
+        co_await std::move(telling);
+    }
 }
 
 QCoro::Task<> EnvEditorView::openInTextEditor()
@@ -267,10 +273,13 @@ QCoro::Task<> EnvEditorView::openInTextEditor()
         co_return;
     const QString path = m_session->file().url;
     QPointer<EnvEditorView> self(this);
-    const auto opened = co_await FileOpening::openInTextEditor(path);
+    auto opening = FileOpening::openInTextEditor(path);
+    const auto opened = co_await std::move(opening);
     if (!self)
         co_return;
     Q_EMIT fileOpeningFinished();
-    if (self && !opened)
-        co_await m_questions.tellOpenFailed(opened.error());
+    if (self && !opened) {
+        QCoro::Task<> telling = m_questions.tellOpenFailed(opened.error());
+        co_await std::move(telling);
+    }
 }

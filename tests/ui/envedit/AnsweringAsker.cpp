@@ -1,5 +1,7 @@
 #include "AnsweringAsker.h"
 
+#include <QCoreApplication>
+
 #include <QCoro/QCoroSignal>
 
 QCoro::Task<int> AnsweringAsker::ask(Question question)
@@ -30,4 +32,7 @@ void AnsweringAsker::answer(int index)
     if (m_waiting.isEmpty())
         return;
     Q_EMIT answered(m_waiting.takeFirst(), index);
+    // The waiting question resumes through a queued call: deliver it now, so that the answer
+    // has had its effect when this returns, as a click has once it is handled.
+    QCoreApplication::sendPostedEvents();
 }
