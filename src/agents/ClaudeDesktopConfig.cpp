@@ -12,6 +12,9 @@
 
 namespace {
 
+// Claude Desktop's configuration is a few kilobytes; a larger file is not one, and is not read.
+constexpr qint64 largestConfig = 4 * 1024 * 1024;
+
 // Qt's parser only takes objects and arrays at the top; a lone string or number is still JSON,
 // and must be told apart from text that is not JSON at all.
 bool isJSONScalar(const QByteArray& bytes)
@@ -86,6 +89,20 @@ install(const QString& path, const QString& relayPath, const QDateTime& now)
     const QFileInfo info(path);
     std::optional<QByteArray> existing;
     if (info.exists()) {
+        // Read whole, so only a regular file of a sensible size: a pipe or a device in its place
+        // would hold the reader, an endless file would fill the memory.
+        if (!info.isFile())
+            return std::unexpected(ClaudeDesktopConfigError(
+                ClaudeDesktopConfigError::Kind::file,
+                QStringLiteral("Il file di configurazione di Claude Desktop (%1) non è un file "
+                               "ordinario: controllalo a mano.")
+                    .arg(path)));
+        if (info.size() > largestConfig)
+            return std::unexpected(ClaudeDesktopConfigError(
+                ClaudeDesktopConfigError::Kind::file,
+                QStringLiteral("Il file di configurazione di Claude Desktop (%1) è troppo grande "
+                               "per essere una configurazione: controllalo a mano.")
+                    .arg(path)));
         auto bytes = JSONFile::readAll(path);
         if (!bytes)
             return std::unexpected(

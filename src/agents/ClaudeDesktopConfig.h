@@ -45,7 +45,8 @@ merge(const std::optional<QByteArray>& existing, const QString& relayPath);
 
 // Merges into the file at `path`. When the file existed, its old bytes are first copied to
 // "<name>.backup-yyyyMMdd-HHmmss" beside it (local time of `now`) and that path is returned.
-// Nothing is written when the merge fails; the file is untouched when the backup fails.
+// Nothing is written when the merge fails; the file is untouched when the backup fails. Only a
+// regular file of at most 4 MiB is read; anything else is refused and left as it is.
 [[nodiscard]] std::expected<std::optional<QString>, ClaudeDesktopConfigError>
 install(const QString& path, const QString& relayPath, const QDateTime& now);
 

@@ -17,6 +17,7 @@ MainWindow* MainWindows::open()
     auto* window = new MainWindow(m_context, m_parts);
     m_windows.removeAll(nullptr);
     m_windows.append(window);
+    connect(window, &MainWindow::settingsRequested, this, &MainWindows::settingsRequested);
     connect(window, &MainWindow::quitRequested, this, &MainWindows::quitRequested);
     window->show();
     window->raise();

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] QList<MainWindow*> windows() const;
 
 Q_SIGNALS:
+    // A window's "Impostazioni…".
+    void settingsRequested();
     // A window's "Esci da Orvane Deploy".
     void quitRequested();
 

@@ -11,6 +11,7 @@
 #include "desktop/DesktopIdentity.h"
 #include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
+#include "ui/settings/SettingsOpener.h"
 #include "ui/style/AppTheme.h"
 
 #include <QApplication>
@@ -120,6 +121,16 @@ int run(int& argc, char** argv, bool background)
     windowsSeen = &windows;
     delegate.router().setHost(&windows);
     delegate.router().setOpenMainWindow([&windows] { windows.open(); });
+
+    SettingsContext settingsContext;
+    settingsContext.browsers = &delegate.browserCatalog();
+    settingsContext.theme = &theme;
+    settingsContext.mcpService = &delegate.mcpService();
+    settingsContext.httpEndpoint = &delegate.httpEndpoint();
+    settingsContext.httpToken = &delegate.httpToken();
+    SettingsOpener settings(settingsContext);
+    QObject::connect(&windows, &MainWindows::settingsRequested, &settings,
+                     [&settings] { settings.open(); });
 
     const auto quit = [&delegate] { static_cast<void>(delegate.requestQuit()); };
     QObject::connect(&windows, &MainWindows::quitRequested, &delegate, quit);

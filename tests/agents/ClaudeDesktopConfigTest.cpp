@@ -167,3 +167,25 @@ TEST(ClaudeDesktopConfig, BackupThatCannotBeWrittenStopsBeforeTheFileIsTouched)
     EXPECT_FALSE(installed.error().description().isEmpty());
     EXPECT_EQ(readFile(path), "{}");
 }
+
+TEST(ClaudeDesktopConfig, OnlyARegularFileOfASensibleSizeIsRead)
+{
+    TestEnvironment env;
+    const QString path = ClaudeDesktopConfig::configPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A pipe with no writer would hold a reader for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const auto fromPipe = ClaudeDesktopConfig::install(path, relay, march5());
+    ASSERT_FALSE(fromPipe);
+    EXPECT_TRUE(fromPipe.error().description().contains(u"non è un file ordinario"));
+    EXPECT_FALSE(QFileInfo(path).isFile());
+    QFile::remove(path);
+
+    const QByteArray huge = "{\"padding\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}";
+    writeFile(path, huge);
+    const auto fromHuge = ClaudeDesktopConfig::install(path, relay, march5());
+    ASSERT_FALSE(fromHuge);
+    EXPECT_TRUE(fromHuge.error().description().contains(u"troppo grande"));
+    EXPECT_EQ(readFile(path), huge);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);
+}

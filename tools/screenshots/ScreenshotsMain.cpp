@@ -41,6 +41,13 @@ void isolate(const QString& root)
     qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
     qputenv("XDG_DATA_DIRS", (root + QStringLiteral("/share")).toUtf8());
     QDir().mkpath(home);
+    // The agents' token goes to a runtime folder of the sandbox, and never to the user's keyring:
+    // there is no session bus at this address.
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + QStringLiteral("/no-bus")).toUtf8());
     const QString applications = root + QStringLiteral("/share/applications/");
     for (const auto& [id, name] : {std::pair{"firefox-esr", "Firefox ESR"},
                                    std::pair{"org.chromium.Chromium", "Chromium"}}) {

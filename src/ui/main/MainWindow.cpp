@@ -160,6 +160,12 @@ void MainWindow::buildMenus()
 {
     QMenu* application = menuBar()->addMenu(QStringLiteral("&Orvane Deploy"));
     application->setObjectName(QStringLiteral("applicationMenu"));
+    QAction* settings = application->addAction(QStringLiteral("Impostazioni…"));
+    settings->setObjectName(QStringLiteral("settingsAction"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("Esci da Orvane Deploy"));
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] AppListView* listView() const { return m_list; }
 
 Q_SIGNALS:
+    // "Impostazioni…" (Ctrl+,).
+    void settingsRequested();
     // "Esci da Orvane Deploy" (Ctrl+Q).
     void quitRequested();
 

@@ -160,6 +160,37 @@ QString themeName(Symbol symbol)
         return QStringLiteral("pan-down");
     case Symbol::chevronUp:
         return QStringLiteral("pan-up");
+    case Symbol::settings:
+        return QStringLiteral("preferences-system");
+    case Symbol::sparkles:
+    case Symbol::radioWaves:
+        // No freedesktop icon shows these: always our own drawing.
+        return {};
+    case Symbol::checkmark:
+        return QStringLiteral("object-select");
+    case Symbol::checkmarkCircle:
+        return QStringLiteral("emblem-ok");
+    case Symbol::edit:
+        return QStringLiteral("document-edit");
+    case Symbol::errorOctagon:
+        return QStringLiteral("dialog-error");
+    case Symbol::unknownLine:
+        return QStringLiteral("dialog-question");
+    case Symbol::lock:
+        return QStringLiteral("changes-prevent");
+    case Symbol::eye:
+        return QStringLiteral("view-reveal");
+    case Symbol::eyeSlash:
+        return QStringLiteral("view-conceal");
+    case Symbol::copy:
+        return QStringLiteral("edit-copy");
+    case Symbol::plusCircle:
+        // The theme's "list-add" has no circle.
+        return {};
+    case Symbol::minusCircle:
+        return QStringLiteral("list-remove");
+    case Symbol::xmarkCircle:
+        return QStringLiteral("edit-clear");
     }
     return {};
 }

@@ -28,5 +28,20 @@ enum class Symbol
     log,
     search,
     chevronDown,
-    chevronUp
+    chevronUp,
+    settings,
+    sparkles,
+    radioWaves,
+    checkmark,
+    checkmarkCircle,
+    eye,
+    eyeSlash,
+    copy,
+    plusCircle,
+    edit,
+    errorOctagon,
+    unknownLine,
+    lock,
+    minusCircle,
+    xmarkCircle
 };

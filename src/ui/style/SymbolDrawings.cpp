@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 
 #include <numbers>
 
@@ -187,6 +188,166 @@ void drawLog(QPainter& painter)
     painter.fillPath(polygon({{10.5, 11}, {14.5, 13.5}, {10.5, 16}}), Qt::black);
 }
 
+void drawGear(QPainter& painter)
+{
+    QPainterPath gear;
+    gear.addEllipse(QPointF(8, 8), 5, 5);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(6.6, 0.8, 2.8, 3.6), 0.8, 0.8);
+        QTransform turn;
+        turn.translate(8, 8);
+        turn.rotate(tooth * 45);
+        turn.translate(-8, -8);
+        gear = gear.united(turn.map(bar));
+    }
+    QPainterPath hole;
+    hole.addEllipse(QPointF(8, 8), 2.2, 2.2);
+    painter.fillPath(gear.subtracted(hole), Qt::black);
+}
+
+// A four-pointed star with concave sides.
+QPainterPath sparkle(const QPointF& centre, qreal radius)
+{
+    const qreal waist = radius * 0.22;
+    QPainterPath path;
+    path.moveTo(centre + QPointF(0, -radius));
+    path.quadTo(centre + QPointF(waist, -waist), centre + QPointF(radius, 0));
+    path.quadTo(centre + QPointF(waist, waist), centre + QPointF(0, radius));
+    path.quadTo(centre + QPointF(-waist, waist), centre + QPointF(-radius, 0));
+    path.quadTo(centre + QPointF(-waist, -waist), centre + QPointF(0, -radius));
+    path.closeSubpath();
+    return path;
+}
+
+void drawRadioWaves(QPainter& painter)
+{
+    painter.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+    QPainterPath waves;
+    for (const qreal radius : {4.2, 7.0}) {
+        const QRectF box(8 - radius, 8 - radius, 2 * radius, 2 * radius);
+        waves.arcMoveTo(box, -40);
+        waves.arcTo(box, -40, 80);
+        waves.arcMoveTo(box, 140);
+        waves.arcTo(box, 140, 80);
+    }
+    stroke(painter, waves);
+}
+
+QPainterPath checkmarkPath(qreal scale, const QPointF& offset)
+{
+    QPainterPath path;
+    path.moveTo(offset + QPointF(3.2, 8.6) * scale);
+    path.lineTo(offset + QPointF(6.4, 11.8) * scale);
+    path.lineTo(offset + QPointF(12.8, 4.6) * scale);
+    return path;
+}
+
+QPainterPath eyeOutline()
+{
+    QPainterPath path;
+    path.moveTo(1.2, 8);
+    path.quadTo(8, -0.4, 14.8, 8);
+    path.quadTo(8, 16.4, 1.2, 8);
+    path.closeSubpath();
+    return path;
+}
+
+void drawEye(QPainter& painter, bool crossed)
+{
+    QPainterPathStroker outlineStroke(pen());
+    QPainterPath picture = outlineStroke.createStroke(eyeOutline());
+    QPainterPath pupil;
+    pupil.addEllipse(QPointF(8, 8), 2.6, 2.6);
+    picture = picture.united(pupil);
+    if (crossed) {
+        QPainterPath slash;
+        slash.moveTo(2.5, 1.8);
+        slash.lineTo(13.5, 14.2);
+        // A gap on either side of the line keeps it readable over the eye.
+        picture = picture.subtracted(QPainterPathStroker(pen(3.6)).createStroke(slash));
+        picture = picture.united(QPainterPathStroker(pen()).createStroke(slash));
+    }
+    painter.fillPath(picture, Qt::black);
+}
+
+void drawCopy(QPainter& painter)
+{
+    QPainterPath back;
+    back.addRoundedRect(QRectF(1.8, 1.8, 8.6, 9.6), 1.8, 1.8);
+    QPainterPath front;
+    front.addRoundedRect(QRectF(5.6, 4.6, 8.6, 9.6), 1.8, 1.8);
+    QPainterPathStroker outline(pen());
+    QPainterPath picture = outline.createStroke(back).subtracted(front);
+    picture = picture.united(outline.createStroke(front));
+    painter.fillPath(picture, Qt::black);
+}
+
+void drawEdit(QPainter& painter)
+{
+    QPainterPath frame;
+    frame.moveTo(8, 2.5);
+    frame.lineTo(4, 2.5);
+    frame.quadTo(2.5, 2.5, 2.5, 4);
+    frame.lineTo(2.5, 12);
+    frame.quadTo(2.5, 13.5, 4, 13.5);
+    frame.lineTo(12, 13.5);
+    frame.quadTo(13.5, 13.5, 13.5, 12);
+    frame.lineTo(13.5, 8);
+    stroke(painter, frame);
+    // The pencil, lying from the bottom left to the top right, its tip on the page.
+    painter.fillPath(polygon({{12.6, 1.2}, {14.8, 3.4}, {9, 9.2}, {6.2, 9.8}, {6.8, 7}}),
+                     Qt::black);
+}
+
+QPainterPath ringPath()
+{
+    QPainterPath ring;
+    ring.addEllipse(QPointF(8, 8), 6.5, 6.5);
+    return ring;
+}
+
+void drawErrorOctagon(QPainter& painter)
+{
+    QPolygonF corners;
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = (22.5 + 45 * i) * std::numbers::pi / 180;
+        corners << QPointF(8 + 7.3 * std::cos(angle), 8 + 7.3 * std::sin(angle));
+    }
+    QPainterPath body;
+    body.addPolygon(corners);
+    body.closeSubpath();
+    QPainterPath cross;
+    cross.moveTo(5.3, 5.3);
+    cross.lineTo(10.7, 10.7);
+    cross.moveTo(10.7, 5.3);
+    cross.lineTo(5.3, 10.7);
+    QPainterPathStroker crossStroke(pen(1.7));
+    painter.fillPath(body.subtracted(crossStroke.createStroke(cross)), Qt::black);
+}
+
+void drawQuestionCircle(QPainter& painter)
+{
+    stroke(painter, ringPath(), 1.3);
+    QPainterPath hook;
+    hook.moveTo(5.9, 6.2);
+    hook.cubicTo(5.9, 3.6, 10.3, 3.6, 10.3, 6.2);
+    hook.cubicTo(10.3, 7.8, 8, 7.9, 8, 9.6);
+    stroke(painter, hook, 1.5);
+    painter.drawEllipse(QPointF(8, 11.9), 0.95, 0.95);
+}
+
+void drawLock(QPainter& painter)
+{
+    painter.drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.6, 1.6);
+    QPainterPath shackle;
+    shackle.moveTo(5.3, 7.2);
+    shackle.lineTo(5.3, 5.2);
+    shackle.cubicTo(5.3, 1.6, 10.7, 1.6, 10.7, 5.2);
+    shackle.lineTo(10.7, 7.2);
+    stroke(painter, shackle, 1.6);
+}
+
 } // namespace
 
 namespace SymbolDrawings {
@@ -340,6 +501,75 @@ void draw(QPainter& painter, Symbol symbol)
         path.lineTo(8, 5.5);
         path.lineTo(12.5, 10);
         stroke(painter, path, 1.8);
+        break;
+    }
+    case Symbol::settings:
+        drawGear(painter);
+        break;
+    case Symbol::sparkles:
+        painter.fillPath(sparkle({6.8, 9.2}, 5.8).united(sparkle({12.6, 3.4}, 2.6)), Qt::black);
+        break;
+    case Symbol::radioWaves:
+        drawRadioWaves(painter);
+        break;
+    case Symbol::checkmark:
+        stroke(painter, checkmarkPath(1.0, {}), 1.8);
+        break;
+    case Symbol::checkmarkCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(8, 8), 7.2, 7.2);
+        const QPainterPath mark =
+            QPainterPathStroker(pen(1.7)).createStroke(checkmarkPath(0.7, {2.5, 2.4}));
+        painter.fillPath(disc.subtracted(mark), Qt::black);
+        break;
+    }
+    case Symbol::eye:
+        drawEye(painter, false);
+        break;
+    case Symbol::eyeSlash:
+        drawEye(painter, true);
+        break;
+    case Symbol::copy:
+        drawCopy(painter);
+        break;
+    case Symbol::plusCircle: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(8, 8), 6.5, 6.5);
+        ring.moveTo(8, 4.8);
+        ring.lineTo(8, 11.2);
+        ring.moveTo(4.8, 8);
+        ring.lineTo(11.2, 8);
+        stroke(painter, ring);
+        break;
+    }
+    case Symbol::edit:
+        drawEdit(painter);
+        break;
+    case Symbol::errorOctagon:
+        drawErrorOctagon(painter);
+        break;
+    case Symbol::unknownLine:
+        drawQuestionCircle(painter);
+        break;
+    case Symbol::lock:
+        drawLock(painter);
+        break;
+    case Symbol::minusCircle: {
+        QPainterPath bar;
+        bar.moveTo(4.8, 8);
+        bar.lineTo(11.2, 8);
+        stroke(painter, ringPath(), 1.3);
+        stroke(painter, bar, 1.6);
+        break;
+    }
+    case Symbol::xmarkCircle: {
+        QPainterPath cross;
+        cross.moveTo(5.6, 5.6);
+        cross.lineTo(10.4, 10.4);
+        cross.moveTo(10.4, 5.6);
+        cross.lineTo(5.6, 10.4);
+        stroke(painter, ringPath(), 1.3);
+        stroke(painter, cross, 1.5);
         break;
     }
     }

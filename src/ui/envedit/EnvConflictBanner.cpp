@@ -1,0 +1,24 @@
+#include "ui/envedit/EnvConflictBanner.h"
+
+#include "ui/components/StyledButton.h"
+#include "ui/envedit/EnvNotice.h"
+
+#include <QHBoxLayout>
+
+EnvConflictBanner::EnvConflictBanner(QWidget* parent)
+    : QWidget(parent)
+    , m_notice(new EnvNotice(Symbol::warning, PaletteRole::warning, std::nullopt,
+                             TextStyle::callout, this))
+    , m_reload(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small), this))
+{
+    setObjectName(QStringLiteral("conflictBanner"));
+    m_notice->setText(QStringLiteral("Il file è cambiato sul disco mentre lo modificavi."));
+    m_reload->setObjectName(QStringLiteral("conflictReloadButton"));
+    m_reload->setText(QStringLiteral("Ricarica e scarta le modifiche"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_notice, 1);
+    layout->addWidget(m_reload);
+    connect(m_reload, &QAbstractButton::clicked, this, &EnvConflictBanner::reloadRequested);
+}

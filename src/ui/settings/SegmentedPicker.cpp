@@ -1,0 +1,106 @@
+#include "ui/settings/SegmentedPicker.h"
+
+#include "ui/style/Glass.h"
+#include "ui/style/Palette.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+constexpr int trackInset = 2;
+constexpr qreal trackRadius = 7;
+constexpr int segmentPadding = 14;
+constexpr int segmentHeight = 22;
+
+// A segment: its text, on a raised tile while chosen.
+class Segment : public QAbstractButton
+{
+public:
+    Segment(const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setAccessibleName(text);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        QFont chosen = font();
+        chosen.setWeight(QFont::Medium);
+        return {QFontMetrics(chosen).horizontalAdvance(text()) + 2 * segmentPadding, segmentHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& colors = palette();
+        QFont textFont = font();
+        if (isChecked()) {
+            const QPainterPath tile =
+                Glass::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), trackRadius - 2);
+            painter.fillPath(tile, Palette::isDark(colors) ? QColor(255, 255, 255, 46)
+                                                           : QColor(255, 255, 255));
+            painter.strokePath(tile, QPen(Glass::hairline(colors), 1));
+            textFont.setWeight(QFont::Medium);
+        }
+        if (hasFocus() && testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(Palette::color(PaletteRole::accent, colors), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        }
+        painter.setFont(textFont);
+        painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                    QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(trackInset, trackInset, trackInset, trackInset);
+    layout->setSpacing(0);
+    m_group->setExclusive(true);
+    for (int index = 0; index < labels.size(); ++index) {
+        auto* segment = new Segment(labels.at(index), this);
+        m_group->addButton(segment, index);
+        layout->addWidget(segment);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::activated);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+int SegmentedPicker::currentIndex() const
+{
+    return m_group->checkedId();
+}
+
+void SegmentedPicker::setCurrentIndex(int index)
+{
+    if (QAbstractButton* segment = m_group->button(index))
+        segment->setChecked(true);
+}
+
+QAbstractButton* SegmentedPicker::button(int index) const
+{
+    return m_group->button(index);
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Glass::roundedRect(QRectF(rect()), trackRadius),
+                     Palette::withAlpha(palette().color(QPalette::WindowText), 0.08));
+}
