@@ -115,7 +115,7 @@ describe('the read tools with the official client', () => {
     const client = new Client({ name: 'interop', version: '1.0.0' });
     await client.connect(transport);
     try {
-      assert.ok(transport.sessionID);
+      assert.ok(transport.sessionId);
       await converse(client);
       await transport.terminateSession();
     } finally {
