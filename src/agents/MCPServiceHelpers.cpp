@@ -16,12 +16,9 @@
 std::expected<AppEntry, MCPToolError> MCPService::findApp(const QString& value) const
 {
     const QString wanted = MCPText::trimBlanks(value);
-    const QList<AppEntry>& apps = m_store->apps();
-    for (const AppEntry& app : apps) {
-        if (app.id == wanted)
-            return app;
-    }
-    for (const AppEntry& app : apps) {
+    if (std::optional<AppEntry> app = m_store->find(wanted))
+        return *std::move(app);
+    for (const AppEntry& app : m_store->apps()) {
         if (app.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return app;
     }

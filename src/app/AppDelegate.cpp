@@ -18,7 +18,6 @@
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 #include <QtDebug>
@@ -198,15 +197,7 @@ QCoro::Task<bool> AppDelegate::requestQuit()
         }
     }
     if (m_processManager->hasActive()) {
-        // The completion may come at once, before anything could wait for the signal.
-        const auto finished = std::make_shared<bool>(false);
-        m_processManager->stopAll(stopAllTimeout, [self, finished] {
-            *finished = true;
-            if (self)
-                Q_EMIT self->appsStoppedForQuit();
-        });
-        if (!*finished)
-            co_await qCoro(this, &AppDelegate::appsStoppedForQuit);
+        co_await m_processManager->stopAll();
         if (!self)
             co_return false;
     }

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -35,9 +34,6 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    // At quit, how long the apps are given to stop before what is left is killed.
-    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
-
     // The way to ask the user, provided by the windows.
     struct Interaction
     {
@@ -82,17 +78,15 @@ public:
     void finishLaunching();
 
     // The quit sequence: the question about unsaved .env edits (false, and everything keeps
-    // running, when the user cancels), then the active apps stopped within stopAllTimeout,
-    // then the agent listeners stopped and readyToQuit(). A second request while one is under
-    // way answers false.
+    // running, when the user cancels), then the active apps stopped within the process
+    // manager's stopAllTimeout, then the agent listeners stopped and readyToQuit(). A second
+    // request while one is under way answers false.
     [[nodiscard]] QCoro::Task<bool> requestQuit();
     [[nodiscard]] bool isQuitting() const { return m_quitting; }
 
 Q_SIGNALS:
     // Everything is stopped: the event loop may end now.
     void readyToQuit();
-    // Internal to the quit: stop-all has finished.
-    void appsStoppedForQuit();
 
 private:
     void startSocketServer();

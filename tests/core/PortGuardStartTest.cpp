@@ -123,6 +123,21 @@ TEST(PortGuardStart, AHolderOfAnotherUserIsNotInTheWay)
     EXPECT_TRUE(processIsLive(holder.pid()));
 }
 
+TEST(PortGuardStart, TheQuestionsAreModalOnTheWindowThatAskedForTheStart)
+{
+    const TestEnvironment environment;
+    const PortHolder holder(environment.root(), QStringLiteral("holder"));
+    ASSERT_NE(holder.port(), 0);
+    Checker checker(environment.root(), {qsizetype(2)}); // "Annulla"
+    QObject window;
+    const AppEntry web =
+        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()));
+    QCoro::waitFor(checker.guard.startChecked(web, appPort(web), &window));
+    ASSERT_EQ(checker.prompter->asked().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().first().window, &window);
+    EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
+}
+
 TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
 {
     const TestEnvironment environment;

@@ -120,9 +120,8 @@ void stopEverything(ProcessManager& manager)
     // A login shell ignores SIGTERM until it runs the command: stop the apps once they are up.
     for (const QString& appID : manager.runningGroups())
         EXPECT_TRUE(waitUntilReady(*manager.process(appID))) << appID.toStdString();
-    bool done = false;
-    manager.stopAll(3s, [&] { done = true; });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 15000));
+    const QCoro::Task<> stopping = manager.stopAll(3s);
+    EXPECT_TRUE(waitUntil([&] { return stopping.isReady(); }, 15000));
 }
 
 Checker::Checker(const QString& folder, QList<ScriptedPrompter::Reply> answers)

@@ -44,9 +44,8 @@ protected:
 
     void TearDown() override
     {
-        bool stopped = false;
-        processes.stopAll(3s, [&stopped] { stopped = true; });
-        EXPECT_TRUE(waitUntil([&] { return stopped; }, 20000));
+        const QCoro::Task<> stopping = processes.stopAll(3s);
+        EXPECT_TRUE(waitUntil([&] { return stopping.isReady(); }, 20000));
     }
 
     // The service with a gate that gives up after `timeout`.
