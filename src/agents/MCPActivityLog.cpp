@@ -18,10 +18,11 @@ QByteArray encoded(const MCPActivityLog::Entry& entry)
 }
 
 // A failed write changes nothing the user sees: the list in memory stays right and the next
-// change writes the whole file again.
+// change writes the whole file again. The log names the user's apps and what agents did with
+// them: only the user may read it.
 void writeEntries(const QString& path, const QList<QByteArray>& entries)
 {
-    static_cast<void>(JSONFile::writeAtomically(path, '[' + entries.join(',') + ']'));
+    static_cast<void>(JSONFile::writeAtomically(path, '[' + entries.join(',') + ']', 0600));
 }
 
 // Absent and null both mean none; any other non-text value is a fault.
