@@ -40,6 +40,7 @@ public:
         unavailable
     };
 
+    // Without a prompter every request is `unavailable`, as in the program without a window.
     explicit MCPConfirmationGate(std::shared_ptr<Prompter> prompter,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
