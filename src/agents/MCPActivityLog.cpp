@@ -1,8 +1,11 @@
 #include "agents/MCPActivityLog.h"
 
 #include "core/JSONFile.h"
+#include "core/PosixIO.h"
 #include "core/ReferenceDate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -22,7 +25,12 @@ QByteArray encoded(const MCPActivityLog::Entry& entry)
 // them: only the user may read it.
 void writeEntries(const QString& path, const QList<QByteArray>& entries)
 {
-    static_cast<void>(JSONFile::writeAtomically(path, '[' + entries.join(',') + ']', 0600));
+    // Made owner-only when its temporary file is created, not after; a mode opened up by hand
+    // is narrowed again.
+    const mode_t mode = PosixIO::existingMode(path).value_or(0600) & 0600;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    static_cast<void>(PosixIO::replaceAtomically(path, '[' + entries.join(',') + ']', mode));
 }
 
 // Absent and null both mean none; any other non-text value is a fault.

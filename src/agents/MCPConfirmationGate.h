@@ -40,7 +40,6 @@ public:
         unavailable
     };
 
-    // Without a prompter every request is `unavailable`, as in the program without a window.
     explicit MCPConfirmationGate(std::shared_ptr<Prompter> prompter,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

@@ -120,9 +120,8 @@ public:
     [[nodiscard]] QCoro::Task<MCPAppInfo> detailedAppInfo(AppEntry app);
     [[nodiscard]] QString statusText(const QString& appID) const;
     [[nodiscard]] static QString statusText(AppProcess::Status status);
-    // Values of the app's sensitive .env variables with at least 4 characters, longest first:
-    // every definition in every file, overridden and duplicate ones too. None when the user lets
-    // agents see them.
+    // Values of the app's sensitive .env variables with at least 4 characters, longest first;
+    // none when the user lets agents see them.
     [[nodiscard]] QStringList sensitiveValues(const AppEntry& app) const;
 
 Q_SIGNALS:

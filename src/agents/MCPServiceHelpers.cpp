@@ -7,6 +7,7 @@
 #include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
+#include "env/EnvDefinitions.h"
 #include "env/EnvDiscovery.h"
 #include "env/EnvSyntax.h"
 
@@ -137,8 +138,8 @@ QStringList MCPService::sensitiveValues(const AppEntry& app) const
     if (m_settings.allowSensitiveValues())
         return values;
     QSet<QString> seen;
-    // Every definition, not only the one that wins: an overridden or duplicate secret may still
-    // be what the app prints.
+    // Every definition in every file, not only the one that wins: an overridden or duplicate
+    // secret may still be what the app prints.
     for (const auto& [key, value] : envDefinitions(app)) {
         // Shorter values would mask ordinary words and numbers all over a log.
         if (isSensitiveKey(key) && value.size() >= 4 && !seen.contains(value)) {

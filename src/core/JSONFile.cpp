@@ -147,18 +147,16 @@ QByteArray formatSorted(const QJsonValue& value)
     return out;
 }
 
-std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes,
-                                             std::optional<mode_t> widest)
+std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return std::unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
     const QString target = linkTarget(path);
     // A file that exists keeps its mode; a new one gets the usual mode of new files.
-    std::optional<mode_t> mode = PosixIO::existingMode(target);
-    if (widest)
-        mode = mode ? *mode & *widest : *widest;
-    if (const auto replaced = PosixIO::replaceAtomically(target, bytes, mode); !replaced)
+    if (const auto replaced =
+            PosixIO::replaceAtomically(target, bytes, PosixIO::existingMode(target));
+        !replaced)
         return std::unexpected(PosixIO::errorText(replaced.error().error));
     return {};
 }

@@ -5,8 +5,6 @@
 #include <QString>
 
 #include <expected>
-#include <optional>
-#include <sys/types.h>
 
 // The data folder's JSON files: a fixed, readable format for the files people open by hand
 // (apps.json, running.json) and atomic replacement for all of them.
@@ -19,12 +17,10 @@ namespace JSONFile {
 
 // Replaces the file atomically (PosixIO::replaceAtomically) after creating the folder with its
 // parents; symbolic links at the path are kept and the file a chain of them ends at is replaced,
-// with its mode. With `widest`, that mode is narrowed to it and a new file gets it, from the
-// temporary file's first byte on. On failure the old file is left whole and the result is the
-// reason, in the system's words.
-[[nodiscard]] std::expected<void, QString>
-writeAtomically(const QString& path, const QByteArray& bytes,
-                std::optional<mode_t> widest = std::nullopt);
+// with its mode. On failure the old file is left whole and the result is the reason, in the
+// system's words.
+[[nodiscard]] std::expected<void, QString> writeAtomically(const QString& path,
+                                                           const QByteArray& bytes);
 
 // Reads a whole file; the error is the reason, in the system's words.
 [[nodiscard]] std::expected<QByteArray, QString> readAll(const QString& path);

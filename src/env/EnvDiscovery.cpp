@@ -148,26 +148,6 @@ QMap<QString, QString> mergedEnvValues(const AppEntry& app)
     return EnvValuesCache::shared().values(key, listedFolder, listPaths, &readEnvFile, merge);
 }
 
-QList<std::pair<QString, QString>> envDefinitions(const AppEntry& app)
-{
-    QList<std::pair<QString, QString>> definitions;
-    for (const QString& path : envFilePaths(app)) {
-        const std::optional<QByteArray> bytes = readEnvFile(path);
-        if (!bytes)
-            continue;
-        const auto document = EnvDocument::parseData(*bytes);
-        if (!document)
-            continue;
-        for (const EnvDocument::Line& line : document->lines()) {
-            if (const auto* entry = std::get_if<EnvEntry>(&line.content))
-                definitions.append({entry->key(), entry->value()});
-            else if (const auto* multiline = std::get_if<EnvMultiline>(&line.content))
-                definitions.append({multiline->key, multiline->value});
-        }
-    }
-    return definitions;
-}
-
 URLResolution resolveURLTemplate(const QString& urlTemplate, const QMap<QString, QString>& values)
 {
     URLResolution resolution{urlTemplate, {}, {}};

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 // Which .env files belong to an app, how their variables merge, and how the app's URL template
 // becomes an address. Everything reflects the file system at the moment of the call.
@@ -27,10 +26,6 @@
 // Files that cannot be read or are not UTF-8 add nothing. Kept between calls while the folder and
 // the files are unchanged (EnvValuesCache).
 [[nodiscard]] QMap<QString, QString> mergedEnvValues(const AppEntry& app);
-
-// Every definition in the app's files, in precedence order and file order: duplicates and values
-// that another file overrides too. Files that cannot be read or are not UTF-8 add nothing.
-[[nodiscard]] QList<std::pair<QString, QString>> envDefinitions(const AppEntry& app);
 
 // Replaces ${NAME} by a non-empty value and ${NAME:-default} by the value or the default;
 // anything else stays as written, and names without value or default are listed as missing.
