@@ -1,5 +1,6 @@
 // How much of our own CPU it costs to take an app's output in through the process runner,
-// against the floor of a reader that only splits the same stream into lines.
+// against the floor of a reader that only splits the same stream into lines. The runner hands its
+// lines over undecoded (the log decodes only those it keeps), so both sides count lines.
 #include "core/ProcessRunner.h"
 
 #include <atomic>
@@ -62,7 +63,7 @@ long throughRunner()
         QStringLiteral("exec '%1' %2").arg(QString::fromLocal8Bit(writer)).arg(lineCount);
     auto runner = ProcessRunner::start(
         command, QStringLiteral("/tmp"), ProcessRunner::appEnvironment(),
-        [&](LogLine::Source, QStringList batch) {
+        [&](LogLine::Source, OutputBatch batch) {
             if (lines.fetch_add(batch.size()) + batch.size() >= lineCount)
                 changed.notify_all();
         },

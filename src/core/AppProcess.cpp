@@ -2,6 +2,8 @@
 
 #include "core/ProcessRunner.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 AppProcess::AppProcess(QString appID, QObject* parent)
@@ -24,35 +26,85 @@ void AppProcess::setStatus(Status status)
 
 void AppProcess::append(LogLine::Source source, const QString& text)
 {
-    appendBatch(source, QStringList{text});
+    takePendingOutput();
+    makeRoom(1); // a single line always stays
+    m_lines.append(LogLine{m_nextLineID, QDateTime::currentDateTimeUtc(), source, text, {}});
+    ++m_nextLineID;
+    Q_EMIT linesChanged();
 }
 
-void AppProcess::appendBatch(LogLine::Source source, QStringList texts)
+void AppProcess::attachOutput(std::shared_ptr<OutputQueue> queue)
 {
-    const qsizetype added = texts.size();
+    takePendingOutput();
+    m_output = std::move(queue);
+}
+
+void AppProcess::outputArrived(const std::shared_ptr<OutputQueue>& queue)
+{
+    const std::chrono::milliseconds wait = queue->untilNextTake(outputInterval);
+    if (wait > std::chrono::milliseconds::zero()) {
+        // A flood: what piles up meanwhile comes in one step, and the lines that step pushes out
+        // of the log are never decoded.
+        QTimer::singleShot(wait, this, [this, queue] { appendOutput(queue->take()); });
+        return;
+    }
+    appendOutput(queue->take());
+}
+
+void AppProcess::takePendingOutput()
+{
+    if (m_output)
+        appendOutput(m_output->take());
+}
+
+void AppProcess::appendOutput(OutputQueue::Taken output)
+{
+    qint64 added = output.unseen;
+    for (const OutputQueue::Entry& entry : output.entries)
+        added += entry.batch.size();
     if (added == 0)
         return;
-    // The same lines as appending one at a time, where every 2201st line cuts the log back to
-    // the newest 2000: only the lines that would survive are ever built.
-    const qsizetype total = m_lines.size() + added;
-    const qsizetype finalSize =
-        total <= maximumLines
-            ? total
-            : keptLines + (total - maximumLines - 1) % (maximumLines + 1 - keptLines);
-    const qsizetype skipped = std::max<qsizetype>(0, added - finalSize);
-    const qsizetype dropped = total - finalSize - skipped;
-    if (dropped > 0)
-        m_lines.remove(0, dropped);
+    const qint64 skipped = makeRoom(added);
+    // The queue let go of `unseen` lines already; the rest of the skipped ones are never decoded.
+    qint64 toSkip = skipped - output.unseen;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qint64 id = m_nextLineID + skipped;
-    for (qsizetype i = skipped; i < added; ++i)
-        m_lines.append(LogLine{id++, now, source, std::move(texts[i])});
+    for (const OutputQueue::Entry& entry : output.entries) {
+        const qsizetype size = entry.batch.size();
+        if (toSkip >= size) {
+            toSkip -= size;
+            continue;
+        }
+        for (qsizetype i = toSkip; i < size; ++i) {
+            OutputBatch::Decoded line = entry.batch.decoded(i);
+            m_lines.append(
+                LogLine{id++, now, entry.source, std::move(line.text), std::move(line.styledText)});
+        }
+        toSkip = 0;
+    }
     m_nextLineID += added;
     Q_EMIT linesChanged();
 }
 
+qint64 AppProcess::makeRoom(qint64 added)
+{
+    // The same lines as appending one at a time, where every 2201st line cuts the log back to
+    // the newest 2000: only the lines that would survive are ever built.
+    const qint64 total = m_lines.size() + added;
+    const qint64 finalSize =
+        total <= maximumLines
+            ? total
+            : keptLines + (total - maximumLines - 1) % (maximumLines + 1 - keptLines);
+    const qint64 skipped = std::max<qint64>(0, added - finalSize);
+    const qint64 dropped = total - finalSize - skipped;
+    if (dropped > 0)
+        m_lines.remove(0, dropped);
+    return skipped;
+}
+
 void AppProcess::clearLines()
 {
+    takePendingOutput();
     if (m_lines.isEmpty())
         return;
     m_lines.clear();

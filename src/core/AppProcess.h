@@ -2,12 +2,14 @@
 
 #include "core/AppEntry.h"
 #include "core/LogLine.h"
+#include "core/OutputQueue.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,10 @@ public:
     // The log grows to this many lines and then drops back to keptLines in one step.
     static constexpr qsizetype maximumLines = 2200;
     static constexpr qsizetype keptLines = 2000;
+    // While an app floods its output, the log takes it in at most this often, each time in one
+    // step: twenty times a second is as fast as anyone reads a scrolling log, and the lines that
+    // a step pushes out of the log are never decoded. Output after a quiet moment comes at once.
+    static constexpr std::chrono::milliseconds outputInterval{50};
 
     explicit AppProcess(QString appID, QObject* parent = nullptr);
     ~AppProcess() override;
@@ -74,9 +80,20 @@ private:
     friend class ProcessManager;
 
     void setStatus(Status status);
+    // A line of the program's own, after the output read before it.
     void append(LogLine::Source source, const QString& text);
-    // All the lines of one batch share the moment they reach the log.
-    void appendBatch(LogLine::Source source, QStringList texts);
+    // The output of a newly started runner arrives through this queue.
+    void attachOutput(std::shared_ptr<OutputQueue> queue);
+    // A reader added output to the queue: takes it in now, or once outputInterval has passed
+    // since the last time, with whatever else has piled up by then.
+    void outputArrived(const std::shared_ptr<OutputQueue>& queue);
+    // Takes in what waits, so that output read before a change of the log stays before it.
+    void takePendingOutput();
+    // Output in the order it was read; all its lines share the moment they reach the log. Only
+    // the lines that stay are decoded.
+    void appendOutput(OutputQueue::Taken output);
+    // Trims the log for `added` more lines and says how many of those will not be kept.
+    qint64 makeRoom(qint64 added);
     void clearLines();
 
     QString m_appID;
@@ -87,4 +104,5 @@ private:
     bool m_stopRequested = false;
     std::optional<AppEntry> m_restartEntry;
     std::unique_ptr<ProcessRunner> m_runner;
+    std::shared_ptr<OutputQueue> m_output;
 };

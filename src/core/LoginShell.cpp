@@ -1,10 +1,15 @@
 #include "core/LoginShell.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringTokenizer>
+
+#include <algorithm>
 
 #include <libintl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +39,12 @@ Family familyOf(const QString& name)
 bool isBash(const QString& name)
 {
     return name == QStringLiteral("bash") || name == QStringLiteral("rbash");
+}
+
+// A restricted bash may not source a path with a slash in it, so it runs the command as given.
+bool wrapsInSource(const QString& name)
+{
+    return name == QStringLiteral("bash");
 }
 
 struct Notices
@@ -66,9 +77,39 @@ QList<Notices> knownNotices()
 QString LoginShell::userShell()
 {
     const passwd* entry = getpwuid(getuid());
-    if (!entry || !entry->pw_shell || entry->pw_shell[0] == '\0')
-        return QStringLiteral("/bin/sh");
-    return QString::fromLocal8Bit(entry->pw_shell);
+    return runnableShell(entry && entry->pw_shell ? QString::fromLocal8Bit(entry->pw_shell)
+                                                  : QString());
+}
+
+QString LoginShell::runnableShell(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (path.startsWith(QLatin1Char('/')) && ::stat(bytes.constData(), &status) == 0
+        && S_ISREG(status.st_mode) && ::access(bytes.constData(), X_OK) == 0)
+        return path;
+    return QStringLiteral("/bin/sh");
+}
+
+QString LoginShell::sourcedByBash(const QString& command)
+{
+    // The delimiter gets one underscore more than the longest line of its own form in the
+    // command, which takes one look at each line.
+    const QString base = QStringLiteral("ORVANE_COMMAND_END");
+    qsizetype underscores = -1;
+    for (const QStringView line : QStringTokenizer(command, u'\n')) {
+        if (!line.startsWith(base))
+            continue;
+        const QStringView rest = line.sliced(base.size());
+        if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u'_'; }))
+            underscores = std::max(underscores, rest.size());
+    }
+    const QString delimiter = base + QString(underscores + 1, u'_');
+    // "\exec": never an alias; "builtin exec" would undo its redirection when it returns.
+    return QStringLiteral(". /dev/stdin <<'") + delimiter
+           + QStringLiteral("'\n\\exec 0</dev/null\n") + command + u'\n' + delimiter + u'\n';
 }
 
 LoginShell::Invocation LoginShell::invocation(const QString& shell, const QString& command)
@@ -91,7 +132,7 @@ LoginShell::Invocation LoginShell::invocation(const QString& shell, const QStrin
                             QStringLiteral("-l"),
                             QStringLiteral("+m"),
                             QStringLiteral("-c"),
-                            command};
+                            wrapsInSource(name) ? sourcedByBash(command) : command};
     else
         result.arguments = {program, QStringLiteral("-l"), QStringLiteral("-c"), command};
     result.printsJobControlNotices = isBash(name);

@@ -1,131 +1,143 @@
 #include "core/OutputLineSplitter.h"
 
-#include <string.h>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr char16_t escape = 27;
-constexpr char16_t bell = 7;
+// The scan looks at this many bytes at once and at each special byte among them.
+constexpr qsizetype chunkSize = 64;
 
-// Index just past the scalar that starts at i (a surrogate pair is one scalar).
-qsizetype afterScalar(const QString& text, qsizetype i)
+// LF, CR, ESC and the bytes of 0x80 and more, which only UTF-8 sequences use.
+bool isSpecial(char byte)
 {
-    if (i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())
-        return i + 2;
-    return i + 1;
+    return byte == '\n' || byte == '\r' || byte == '\x1b' || static_cast<signed char>(byte) < 0;
+}
+
+// Bit k is set when byte k of these 64 is special.
+std::uint64_t specialBits(const char* bytes)
+{
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i escape = _mm_set1_epi8('\x1b');
+    for (int block = 0; block < 4; ++block) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
+        const __m128i controls = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)),
+            _mm_cmpeq_epi8(v, escape));
+        // The top bit of every byte: set for a matched control and for a byte of 0x80 and more.
+        const auto top = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(controls, v)));
+        bits |= std::uint64_t{top} << (16 * block);
+    }
+#else
+    for (int i = 0; i < chunkSize; ++i)
+        bits |= std::uint64_t{isSpecial(bytes[i])} << i;
+#endif
+    return bits;
 }
 
 } // namespace
 
-QStringList OutputLineSplitter::feed(const char* data, qsizetype size)
+char* OutputLineSplitter::space(qsizetype size)
 {
-    QStringList lines;
-    // Typical output lines are short; one allocation for the list instead of a string of regrowths.
-    lines.reserve(size / 32 + 1);
-    const char* const end = data + size;
-    const char* start = data;
-    // The first newline finishes whatever was pending from earlier reads.
-    if (!m_pending.isEmpty()) {
-        const void* newline = std::memchr(start, '\n', end - start);
-        if (!newline) {
-            m_pending.append(start, end - start);
-            if (m_pending.size() > maxPending) {
-                lines.append(decodeLine(m_pending.constData(), m_pending.size()));
-                m_pending.clear();
-            }
-            return lines;
-        }
-        const char* lineEnd = static_cast<const char*>(newline);
-        m_pending.append(start, lineEnd - start);
-        lines.append(decodeLine(m_pending.constData(), m_pending.size()));
-        m_pending.clear();
-        start = lineEnd + 1;
-    }
-    // The rest is split straight from the read buffer, without copying it first.
-    while (start < end) {
-        const void* newline = std::memchr(start, '\n', end - start);
-        if (!newline)
-            break;
-        const char* lineEnd = static_cast<const char*>(newline);
-        lines.append(decodeLine(start, lineEnd - start));
-        start = lineEnd + 1;
-    }
-    if (start < end) {
-        m_pending.append(start, end - start);
-        if (m_pending.size() > maxPending) {
-            lines.append(decodeLine(m_pending.constData(), m_pending.size()));
-            m_pending.clear();
-        }
-    }
-    return lines;
+    m_room = size;
+    if (m_buffer.size() < m_held + size)
+        m_buffer.resize(m_held + size);
+    return m_buffer.data() + m_held;
 }
 
-QStringList OutputLineSplitter::finish()
+OutputBatch OutputLineSplitter::commit(qsizetype count)
 {
-    if (m_pending.isEmpty())
+    std::vector<OutputBatch::Line> lines = m_pool->takeLines();
+    // Room for lines of 32 bytes on average; shorter ones grow it a few times per read.
+    lines.reserve(static_cast<size_t>(count / 32 + 1));
+    scan(m_held, m_held + count, lines);
+    m_held += count;
+    if (m_held - m_lineStart > maxPending)
+        endLine(m_held, m_held, lines);
+    if (lines.empty()) {
+        m_pool->giveBack({}, std::move(lines));
         return {};
-    QStringList lines{decodeLine(m_pending.constData(), m_pending.size())};
-    m_pending.clear();
-    return lines;
+    }
+    return handOver(std::move(lines));
 }
 
-QString OutputLineSplitter::decodeLine(const char* data, qsizetype size)
+OutputBatch OutputLineSplitter::feed(const char* data, qsizetype size)
 {
-    // CR and ESC are single bytes in UTF-8 and never part of a longer sequence, so they can be
-    // looked for before decoding; most lines have neither.
-    if (const void* lastReturn = memrchr(data, '\r', size)) {
-        const char* const end = data + size;
-        data = static_cast<const char*>(lastReturn) + 1;
-        size = end - data;
-    }
-    QString text = QString::fromUtf8(data, size);
-    if (std::memchr(data, '\x1b', size))
-        text = withoutEscapes(text);
-    return text;
+    std::memcpy(space(size), data, static_cast<size_t>(size));
+    return commit(size);
 }
 
-QString OutputLineSplitter::withoutEscapes(const QString& text)
+OutputBatch OutputLineSplitter::finish()
 {
-    QString result;
-    result.reserve(text.size());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        if (text.at(i).unicode() != escape) {
-            result.append(text.at(i));
-            ++i;
-            continue;
+    if (m_held == m_lineStart)
+        return {};
+    std::vector<OutputBatch::Line> lines;
+    endLine(m_held, m_held, lines);
+    return handOver(std::move(lines));
+}
+
+void OutputLineSplitter::scan(qsizetype from, qsizetype to, std::vector<OutputBatch::Line>& lines)
+{
+    const char* const data = m_buffer.constData();
+    const auto handle = [&](qsizetype i) {
+        switch (data[i]) {
+        case '\n':
+            endLine(i, i + 1, lines);
+            break;
+        case '\r':
+            // Only what follows the last CR is shown.
+            m_textBegin = i + 1;
+            m_escape = false;
+            m_nonASCII = false;
+            break;
+        case '\x1b':
+            m_escape = true;
+            break;
+        default:
+            m_nonASCII = true;
         }
-        if (i + 1 >= size)
-            break; // a lone ESC at the end
-        const char16_t kind = text.at(i + 1).unicode();
-        if (kind == u'[') {
-            // Control sequence: up to and including the final scalar in 64..126.
-            i += 2;
-            while (i < size) {
-                const char16_t c = text.at(i).unicode();
-                ++i;
-                if (c >= 64 && c <= 126)
-                    break;
-            }
-        } else if (kind == u']') {
-            // Operating-system command: up to and including BEL, or ended by ESC and one scalar.
-            i += 2;
-            while (i < size) {
-                const char16_t c = text.at(i).unicode();
-                if (c == bell) {
-                    ++i;
-                    break;
-                }
-                if (c == escape) {
-                    i = i + 1 < size ? afterScalar(text, i + 1) : size;
-                    break;
-                }
-                ++i;
-            }
-        } else {
-            i = afterScalar(text, i + 1);
-        }
+    };
+    qsizetype i = from;
+    for (; to - i >= chunkSize; i += chunkSize) {
+        for (std::uint64_t bits = specialBits(data + i); bits != 0; bits &= bits - 1)
+            handle(i + std::countr_zero(bits));
     }
-    return result;
+    for (; i < to; ++i) {
+        if (isSpecial(data[i]))
+            handle(i);
+    }
+}
+
+void OutputLineSplitter::endLine(qsizetype end, qsizetype next,
+                                 std::vector<OutputBatch::Line>& lines)
+{
+    lines.push_back({m_textBegin, end, m_escape, m_nonASCII});
+    m_lineStart = next;
+    m_textBegin = next;
+    m_escape = false;
+    m_nonASCII = false;
+}
+
+OutputBatch OutputLineSplitter::handOver(std::vector<OutputBatch::Line> lines)
+{
+    // The pending line moves to a buffer of its own, with room for the next read.
+    const qsizetype pending = m_held - m_lineStart;
+    QByteArray rest = m_pool->takeBytes();
+    rest.reserve(pending + m_room);
+    rest.append(m_buffer.constData() + m_lineStart, pending);
+    m_buffer.truncate(m_held);
+    OutputBatch batch(std::exchange(m_buffer, std::move(rest)), std::move(lines), m_pool);
+    m_textBegin -= m_lineStart;
+    m_lineStart = 0;
+    m_held = pending;
+    return batch;
 }

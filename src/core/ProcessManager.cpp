@@ -1,5 +1,7 @@
 #include "core/ProcessManager.h"
 
+#include "core/OutputQueue.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
@@ -7,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -59,16 +62,21 @@ void ProcessManager::start(const AppEntry& entry)
                                                + QStringLiteral("» in ") + entry.folder);
 
     // The runner's threads reach the record only through queued calls to the main thread, and
-    // only while it still exists. Posting to the application object keeps output and exit in
-    // the order the runner produced them.
+    // only while it still exists. Output waits in a queue that the record takes in whole, so a
+    // flood costs one event per take; the record takes it in before any line of its own (the
+    // exit's too), which keeps output and exit in the order the runner produced them.
     const QPointer<AppProcess> target(&record);
     const QPointer<ProcessManager> manager(this);
-    auto onOutput = [target](LogLine::Source source, QStringList lines) {
+    auto queue = std::make_shared<OutputQueue>(AppProcess::maximumLines);
+    record.attachOutput(queue);
+    auto onOutput = [target, queue](LogLine::Source source, OutputBatch lines) {
+        if (!queue->push(source, std::move(lines)))
+            return; // a take is already on its way
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [target, source, lines = std::move(lines)]() mutable {
+            [target, queue] {
                 if (target)
-                    target->appendBatch(source, std::move(lines));
+                    target->outputArrived(queue);
             },
             Qt::QueuedConnection);
     };

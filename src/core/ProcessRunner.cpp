@@ -21,6 +21,15 @@
 namespace {
 
 constexpr qsizetype readChunk = 16384;
+// The pipe an app writes its output into holds this much, so that the reader can let many of the
+// app's writes gather in it: a flood of small writes would otherwise wake the reader for each
+// one, which costs more than all the rest of taking a line in. Four times the default: two such
+// pipes per app stay far below the per-user budget for pipe buffers, past which the kernel gives
+// every new pipe of the user the smallest buffer.
+constexpr int pipeCapacity = 262144;
+// After emptying the pipe, the reader waits this long before it reads again: a moment no one
+// sees in a log, and at most a thousand wake-ups a second however the app writes.
+constexpr std::chrono::milliseconds gatherPause{1};
 constexpr std::chrono::seconds readerGrace{1};
 
 // Lets the waiter wait, with a limit, for both readers of the same process.
@@ -54,14 +63,16 @@ public:
     explicit NoticeFilter(bool active)
         : m_active(active)
     {}
-    void apply(QStringList& lines)
+    void apply(OutputBatch& lines)
     {
-        while (m_active && !lines.isEmpty()) {
-            if (!LoginShell::isJobControlNotice(lines.front()))
-                m_active = false;
+        qsizetype notices = 0;
+        while (m_active && notices < lines.size()) {
+            if (LoginShell::isJobControlNotice(lines.text(notices)))
+                ++notices;
             else
-                lines.removeFirst();
+                m_active = false;
         }
+        lines.dropFront(notices);
     }
 
 private:
@@ -73,19 +84,24 @@ void readStream(UniqueFD fd, LogLine::Source source, bool filterNotices,
 {
     OutputLineSplitter splitter;
     NoticeFilter filter(filterNotices);
-    const auto deliver = [&](QStringList lines) {
+    const auto deliver = [&](OutputBatch lines) {
         filter.apply(lines);
         if (!lines.isEmpty())
             onOutput(source, std::move(lines));
     };
-    std::vector<char> chunk(readChunk);
+    // Only a pipe that holds what a pause gathers gets one; in the default pipe, a flooding app
+    // would wait for the reader.
+    const bool gathers = ::fcntl(fd.get(), F_SETPIPE_SZ, pipeCapacity) >= pipeCapacity;
     for (;;) {
-        const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
+        // Straight into the splitter's buffer, which travels on with the lines it finishes.
+        const ssize_t count = ::read(fd.get(), splitter.space(readChunk), readChunk);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break; // end of file, or a read error that ends this stream
-        deliver(splitter.feed(chunk.data(), count));
+        deliver(splitter.commit(count));
+        if (gathers && count < readChunk)
+            std::this_thread::sleep_for(gatherPause); // the pipe is empty: let writes gather
     }
     deliver(splitter.finish());
     fd.reset();

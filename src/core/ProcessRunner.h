@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LogLine.h"
+#include "core/OutputBatch.h"
 #include "core/ProcessRunnerError.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ public:
     };
 
     // All the lines one read finished, in order, on that stream's reader thread.
-    using OutputHandler = std::function<void(LogLine::Source source, QStringList lines)>;
+    using OutputHandler = std::function<void(LogLine::Source source, OutputBatch lines)>;
     // Once, on the waiter thread, after the shell ended.
     using ExitHandler = std::function<void(Termination termination)>;
 

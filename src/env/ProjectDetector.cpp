@@ -230,8 +230,8 @@ void ProjectDetector::detectPython(Scan& scan)
         for (const QString& environment :
              {QStringLiteral(".venv"), QStringLiteral("venv"), QStringLiteral("env")}) {
             if (QFileInfo::exists(scan.path(environment + QStringLiteral("/bin/activate")))) {
-                prefix =
-                    QStringLiteral("source ") + environment + QStringLiteral("/bin/activate && ");
+                // "." rather than "source", which sh and dash do not know.
+                prefix = QStringLiteral(". ") + environment + QStringLiteral("/bin/activate && ");
                 break;
             }
         }

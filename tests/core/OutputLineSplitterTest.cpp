@@ -1,18 +1,52 @@
+#include "RunnerProbe.h"
+
 #include "core/OutputLineSplitter.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
-// Feeds the reads one by one, then ends the stream.
+// Feeds the reads one by one, then ends the stream: the lines as a log view draws them.
 QStringList split(std::initializer_list<QByteArray> reads)
 {
     OutputLineSplitter splitter;
     QStringList lines;
     for (const QByteArray& bytes : reads)
-        lines += splitter.feed(bytes.constData(), bytes.size());
-    lines += splitter.finish();
+        lines += shownLines(splitter.feed(bytes.constData(), bytes.size()));
+    lines += shownLines(splitter.finish());
     return lines;
+}
+
+// The log's rules stated plainly, one step after the other: split at LF, keep what follows the
+// last CR, decode, then drop the escape sequences found by one regular expression; with
+// keepStyles, all but the colour and font-style ones (as a log view draws the line).
+QStringList plainly(const QByteArray& stream, bool keepStyles)
+{
+    static const QRegularExpression escapes(
+        QStringLiteral("\\x1b(?:\\[[^\\x40-\\x7e]*[\\x40-\\x7e]?|\\][^\\x07\\x1b]*(?:\\x07|\\x1b(?"
+                       "s:.)?)?|(?s:.)?)"));
+    static const QRegularExpression style(QStringLiteral("^\\x1b\\[[0-9;:]*m$"));
+    QList<QByteArray> lines = stream.split('\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast(); // nothing follows the last LF
+    QStringList result;
+    for (const QByteArray& line : lines) {
+        const QString text = QString::fromUtf8(line.mid(line.lastIndexOf('\r') + 1));
+        QString cleaned;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& match : escapes.globalMatch(text)) {
+            cleaned += text.mid(at, match.capturedStart() - at);
+            if (keepStyles && style.match(match.captured()).hasMatch())
+                cleaned += match.captured();
+            at = match.capturedEnd();
+        }
+        result.append(cleaned + text.mid(at));
+    }
+    return result;
 }
 
 } // namespace
@@ -32,7 +66,12 @@ TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
         {"line across reads", {"hel", "lo\nwor", "ld\n"}, {"hello", "world"}},
         {"progress redrawn with CR", {"10%\r50%\r100%\n"}, {"100%"}},
         {"CRLF ends empty", {"dos\r\n"}, {""}},
-        {"colours", {"\x1b[32mok\x1b[0m done\n"}, {"ok done"}},
+        {"colours stay", {"\x1b[32mok\x1b[0m done\n"}, {"\x1b[32mok\x1b[0m done"}},
+        {"colour sequence across reads", {"\x1b[3", "8;5;2", "08mx\n"}, {"\x1b[38;5;208mx"}},
+        {"colour with colon parameters", {"\x1b[38:2::1:2:3mx\n"}, {"\x1b[38:2::1:2:3mx"}},
+        {"private SGR-like sequence", {"\x1b[>4;2mx\n"}, {"x"}},
+        {"cursor and erase sequences", {"\x1b[2K\x1b[1Gx\x1b[?25l\n"}, {"x"}},
+        {"cut-off colour", {"abc\x1b[31\n"}, {"abc"}},
         {"window title", {"\x1b]0;title\x07visible\n"}, {"visible"}},
         {"OSC ended by ESC backslash", {"a\x1b]8;;http://x\x1b\\b\n"}, {"ab"}},
         {"two-scalar escape",
@@ -46,10 +85,10 @@ TEST(OutputLineSplitter, SplitsDecodesAndCleansLines)
         {"lone ESC at the end", {"abc\x1b\n"}, {"abc"}},
         {"cut-off CSI", {"abc\x1b[12\n"}, {"abc"}},
         {"cut-off OSC", {"abc\x1b]title\n"}, {"abc"}},
-        {"CSI keeps what follows its final", {"\x1b[1;31mE\x1b[Krr\n"}, {"Err"}},
+        {"CSI keeps what follows its final", {"\x1b[1;31mE\x1b[Krr\n"}, {"\x1b[1;31mErr"}},
         {"invalid UTF-8", {"ok \xff\xfe end\n"}, {"ok " + replacement + replacement + " end"}},
         {"UTF-8 split across reads", {"caf\xc3", "\xa9\n"}, {QStringLiteral("café")}},
-        {"CR then colour", {"old\r\x1b[1mnew\x1b[0m\n"}, {"new"}},
+        {"CR then colour", {"old\r\x1b[1mnew\x1b[0m\n"}, {"\x1b[1mnew\x1b[0m"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(split(c.reads), c.lines) << c.what;
@@ -62,7 +101,7 @@ TEST(OutputLineSplitter, EmitsAnUnendedLineOnceTooMuchIsPending)
     QStringList lines;
     int reads = 0;
     while (lines.isEmpty()) {
-        lines = splitter.feed(chunk.constData(), chunk.size());
+        lines = splitter.feed(chunk.constData(), chunk.size()).texts();
         ++reads;
     }
     // 4 reads make exactly the cap, which is still allowed; the fifth goes beyond it.
@@ -76,8 +115,39 @@ TEST(OutputLineSplitter, EmitsAnUnendedLineOnceTooMuchIsPending)
     const QByteArray big(OutputLineSplitter::maxPending, 'y');
     EXPECT_TRUE(other.feed(big.constData(), big.size()).isEmpty());
     const QByteArray tail("end\nrest");
-    const QStringList finished = other.feed(tail.constData(), tail.size());
+    const QStringList finished = other.feed(tail.constData(), tail.size()).texts();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.front().size(), OutputLineSplitter::maxPending + 3);
-    EXPECT_EQ(other.finish(), QStringList{QStringLiteral("rest")});
+    EXPECT_EQ(other.finish().texts(), QStringList{QStringLiteral("rest")});
+}
+
+TEST(OutputLineSplitter, AgreesWithThePlainRulesWhereverTheReadsEnd)
+{
+    // Pieces that meet at every offset of the scan's 16-byte blocks: line ends, CRs, escape
+    // sequences (colour ones among them), valid and broken UTF-8 (a lone lead byte, a four-byte
+    // scalar that decodes to a surrogate pair).
+    const QByteArray pieces[] = {
+        "a",  "bcdefgh", " ",    "\xc3\xa9", "\xff", "\xc3", "\xf0\x9f\x98\x80",
+        "\n", "\r",      "\x1b", "[",        "]",    "31;1", ":",
+        "m",  "\x07",    "\\",   "0;t"};
+    std::mt19937 random(18);
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> pieceCount(0, 300);
+    std::uniform_int_distribution<qsizetype> readSize(1, 40);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray stream;
+        for (int i = pieceCount(random); i > 0; --i)
+            stream += pieces[piece(random)];
+        QStringList inReads;
+        OutputLineSplitter splitter;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size = std::min(readSize(random), stream.size() - at);
+            inReads += splitter.feed(stream.constData() + at, size).texts();
+            at += size;
+        }
+        inReads += splitter.finish().texts();
+        ASSERT_EQ(inReads, plainly(stream, false)) << stream.toPercentEncoding().toStdString();
+        ASSERT_EQ(split({stream}), plainly(stream, true))
+            << stream.toPercentEncoding().toStdString();
+    }
 }

@@ -1,8 +1,12 @@
 #include "ProcessManagerTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -72,6 +76,42 @@ TEST(ProcessManagerLog, AFloodKeepsTheSameLinesAsAppendingOneByOne)
     }
 }
 
+TEST(ProcessManagerLog, OutputThatPilesUpWhileTheMainThreadIsBusyKeepsTheSameLines)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    const QString written = environment.root() + QStringLiteral("/written");
+    // Odd numbers on standard output, even ones on standard error, then a mark that all is out.
+    manager.start(appEntry(QStringLiteral("app"),
+                           QStringLiteral("seq 1 100000 | awk '{ print > (NR % 2 ? "
+                                          "\"/dev/stdout\" : \"/dev/stderr\") }'; touch ")
+                               + written,
+                           environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    int changes = 0;
+    QObject::connect(&process, &AppProcess::linesChanged, [&] { ++changes; });
+    // The main thread looks away until the app has written everything, as a busy one would, and
+    // a moment more for the readers to take the rest in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!QFile::exists(written) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntilInactive(process));
+
+    // Start line, 100000 output lines, end line, as if appended one by one.
+    EXPECT_EQ(process.nextLineID(), 100002);
+    EXPECT_EQ(ids(process), expectedIDs(100002));
+    for (const LogLine& line : process.lines()) {
+        if (line.source == LogLine::Source::system)
+            continue;
+        EXPECT_EQ(line.source, line.text.toInt() % 2 == 1 ? LogLine::Source::standardOutput
+                                                          : LogLine::Source::standardError)
+            << line.text.toStdString();
+    }
+    // What piled up reaches observers in a few steps, not in one per read.
+    EXPECT_LE(changes, 20);
+}
+
 TEST(ProcessManagerLog, ClearingKeepsTheSequence)
 {
     const TestEnvironment environment;
@@ -96,6 +136,25 @@ TEST(ProcessManagerLog, ClearingKeepsTheSequence)
     ASSERT_TRUE(waitUntilReady(process));
     manager.stop(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
+}
+
+TEST(ProcessManagerLog, KeepsColoursBesideThePlainText)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(QStringLiteral("app"),
+                           QStringLiteral(R"(printf '\033[32mgreen\033[0m text\033[2K\nplain\n')"),
+                           environment.root()));
+    const AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    ASSERT_GE(process.lines().size(), 3);
+    const LogLine& coloured = process.lines().at(1);
+    EXPECT_EQ(coloured.text, QStringLiteral("green text"));
+    EXPECT_EQ(coloured.styledText, QStringLiteral("\x1b[32mgreen\x1b[0m text"));
+    const LogLine& plain = process.lines().at(2);
+    EXPECT_EQ(plain.text, QStringLiteral("plain"));
+    EXPECT_TRUE(plain.styledText.isEmpty());
+    EXPECT_TRUE(process.lines().at(0).styledText.isEmpty()); // the start line
 }
 
 TEST(ProcessManagerLog, OutputAfterTheExitStillLands)

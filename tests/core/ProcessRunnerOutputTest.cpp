@@ -34,7 +34,8 @@ TEST(ProcessRunnerOutput, TurnsRealOutputIntoLines)
     const Case cases[] = {
         {R"(printf 'a\nb')", {"a", "b"}},
         {R"(printf '10%%\r50%%\r100%%\n')", {"100%"}},
-        {R"(printf '\033[32mgreen\033[0m text\n\033]0;title\007shown\n')", {"green text", "shown"}},
+        {R"(printf '\033[32mgreen\033[0m text\n\033]0;title\007shown\n')",
+         {"\x1b[32mgreen\x1b[0m text", "shown"}},
         {R"(printf 'ok \377 end\n')", {"ok " + fffd + " end"}},
         {R"(pwd)", {"/tmp"}},
         {R"(cat; echo after-stdin)", {"after-stdin"}}, // standard input is /dev/null
@@ -130,4 +131,52 @@ TEST(ProcessRunnerOutput, BashJobControlComplaintsStayOutOfTheLog)
         EXPECT_FALSE(line.contains(QStringLiteral("terminal process group"))) << line.toStdString();
     }
     EXPECT_EQ(probe->termination(), Termination::exited(0));
+}
+
+TEST(ProcessRunnerOutput, BashAddsNothingOfItsOwnToTheCommandsLines)
+{
+    TestEnvironment env;
+    struct Case
+    {
+        const char* command;
+        QStringList out;
+        QStringList err;
+        Termination termination;
+    };
+    const Case cases[] = {
+        // The exit builtin of an interactive login bash says "logout".
+        {"exit 3", {}, {}, Termination::exited(3)},
+        {"f() { exit 5; }; f", {}, {}, Termination::exited(5)},
+        // The app's own "logout" lines all stay, last or not.
+        {"echo logout >&2", {}, {"logout"}, Termination::exited(0)},
+        {"echo logout >&2; exit 4", {}, {"logout"}, Termination::exited(4)},
+        // Job notices: "[1] 4242" for a background job, a tcsetattr complaint after a job that a
+        // signal ended (yes, when head has gone).
+        {"sleep 0 & wait; echo waited", {"waited"}, {}, Termination::exited(0)},
+        {"yes | head -n 1", {"y"}, {}, Termination::exited(0)},
+        // The command as written: its own here-document with the wrapper's delimiter, its
+        // positional parameters, standard input at /dev/null.
+        {"cat <<'ORVANE_COMMAND_END'\nhere\nORVANE_COMMAND_END\necho after",
+         {"here", "after"},
+         {},
+         Termination::exited(0)},
+        {"echo \"$# ${1-none}\"; readlink /proc/$$/fd/0; cat; echo read",
+         {"0 none", "/dev/null", "read"},
+         {},
+         Termination::exited(0)},
+        {"no-such-command-here",
+         {},
+         {"bash: no-such-command-here: command not found"},
+         Termination::exited(127)},
+    };
+    for (const Case& c : cases) {
+        // What bash's start-up files print comes before the mark.
+        const auto probe = run(QStringLiteral("echo mark >&2; ") + QString::fromUtf8(c.command),
+                               QStringLiteral("/bin/bash"));
+        const QStringList err = probe->err();
+        ASSERT_TRUE(err.contains(QStringLiteral("mark"))) << c.command;
+        EXPECT_EQ(probe->out(), c.out) << c.command;
+        EXPECT_EQ(err.mid(err.indexOf(QStringLiteral("mark")) + 1), c.err) << c.command;
+        EXPECT_EQ(probe->termination(), c.termination) << c.command;
+    }
 }

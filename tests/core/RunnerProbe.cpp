@@ -2,13 +2,24 @@
 
 #include "TestEnvironment.h"
 
+QStringList shownLines(const OutputBatch& batch)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        OutputBatch::Decoded line = batch.decoded(i);
+        lines.append(line.styledText.isEmpty() ? std::move(line.text) : std::move(line.styledText));
+    }
+    return lines;
+}
+
 std::expected<std::unique_ptr<ProcessRunner>, ProcessRunnerError>
 RunnerProbe::start(const QString& command, const QString& shell, const QString& folder)
 {
     auto self = shared_from_this();
     return ProcessRunner::start(
         command, folder, ProcessRunner::appEnvironment(),
-        [self](LogLine::Source source, QStringList lines) {
+        [self](LogLine::Source source, OutputBatch batch) {
+            const QStringList lines = shownLines(batch);
             std::lock_guard lock(self->m_mutex);
             if (source == LogLine::Source::standardOutput) {
                 self->m_out += lines;

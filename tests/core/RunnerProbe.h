@@ -9,6 +9,9 @@
 #include <mutex>
 #include <optional>
 
+// A batch's lines as a log view draws them: the styled text where a line has one, else the plain.
+[[nodiscard]] QStringList shownLines(const OutputBatch& batch);
+
 // Collects what a runner's threads report. Shared with those threads, so it outlives any test
 // that ends while a reader is still running.
 class RunnerProbe : public std::enable_shared_from_this<RunnerProbe>

@@ -30,10 +30,10 @@ int main()
     std::optional<ProcessRunner::Termination> termination;
     auto runner = ProcessRunner::start(
         QStringLiteral("echo ok"), QStringLiteral("/tmp"), ProcessRunner::appEnvironment(),
-        [&](LogLine::Source source, QStringList batch) {
+        [&](LogLine::Source source, OutputBatch batch) {
             std::lock_guard lock(mutex);
             if (source == LogLine::Source::standardOutput)
-                lines += batch;
+                lines += batch.texts();
         },
         [&](ProcessRunner::Termination result) {
             std::lock_guard lock(mutex);

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "http://localhost:3000"},
         FixtureCase{"django-venv",
                     "django-venv",
-                    {detected("source .venv/bin/activate && python3 manage.py runserver",
+                    {detected(". .venv/bin/activate && python3 manage.py runserver",
                               "manage.py (Django)", high)},
                     "http://localhost:8000"},
         FixtureCase{"fastapi-uv",

@@ -113,9 +113,9 @@ TEST(PythonRule, PrefixPrecedence)
         {{"uv.lock", "poetry.lock", ".venv/bin/activate"}, "uv run python3 manage.py runserver"},
         {{"poetry.lock", ".venv/bin/activate"}, "poetry run python3 manage.py runserver"},
         {{"env/bin/activate", "venv/bin/activate"},
-         "source venv/bin/activate && python3 manage.py runserver"},
+         ". venv/bin/activate && python3 manage.py runserver"},
         {{".venv/bin/python", "env/bin/activate"},
-         "source env/bin/activate && python3 manage.py runserver"},
+         ". env/bin/activate && python3 manage.py runserver"},
         {{"venv/activate"}, "python3 manage.py runserver"},
     };
     for (const PrefixCase& prefixCase : cases) {
