@@ -1,8 +1,11 @@
 #include "agents/MCPActivityLog.h"
 
 #include "core/JSONFile.h"
+#include "core/PosixIO.h"
 #include "core/ReferenceDate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -18,10 +21,16 @@ QByteArray encoded(const MCPActivityLog::Entry& entry)
 }
 
 // A failed write changes nothing the user sees: the list in memory stays right and the next
-// change writes the whole file again.
+// change writes the whole file again. The log names the user's apps and what agents did with
+// them: only the user may read it.
 void writeEntries(const QString& path, const QList<QByteArray>& entries)
 {
-    static_cast<void>(JSONFile::writeAtomically(path, '[' + entries.join(',') + ']'));
+    // Made owner-only when its temporary file is created, not after; a mode opened up by hand
+    // is narrowed again.
+    const mode_t mode = PosixIO::existingMode(path).value_or(0600) & 0600;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    static_cast<void>(PosixIO::replaceAtomically(path, '[' + entries.join(',') + ']', mode));
 }
 
 // Absent and null both mean none; any other non-text value is a fault.

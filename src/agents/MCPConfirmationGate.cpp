@@ -92,7 +92,8 @@ QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmatio
 {
     // Copies, so that nothing below touches the gate after the first suspension.
     const std::shared_ptr<Prompter> prompter = m_prompter;
-    if (!prompter->canAnswer())
+    // Without a prompter, as without a window, nobody can answer.
+    if (!prompter || !prompter->canAnswer())
         co_return Answer::unavailable;
     const auto race = std::make_shared<Race>(confirmation.prompt());
     race->startClock(m_timeout);

@@ -3,14 +3,17 @@
 #include "agents/MCPService.h"
 #include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
+#include "core/PathResolution.h"
 #include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
+#include "env/EnvDefinitions.h"
 #include "env/EnvDiscovery.h"
 #include "env/EnvSyntax.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 std::expected<AppEntry, MCPToolError> MCPService::findApp(const QString& value) const
@@ -37,26 +40,36 @@ std::expected<EditableEnvFile, MCPToolError>
 MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& file)
 {
     const QString argument = QStringLiteral("file");
+    const auto outside = [&] {
+        return std::unexpected(MCPToolError::invalidArgument(
+            argument, QStringLiteral("use a path relative to the app folder, without '..'")));
+    };
+    // Agents reach only files inside the app's folder, also through symbolic links and whatever
+    // the configured names say.
+    const auto inside =
+        [&](const EditableEnvFile& chosen) -> std::expected<EditableEnvFile, MCPToolError> {
+        if (!PathResolution::isInside(app.folder, chosen.url))
+            return outside();
+        return chosen;
+    };
     const QList<EditableEnvFile> files = editableEnvFiles(app);
     if (!file) {
         if (files.isEmpty())
             return std::unexpected(MCPToolError::invalidArgument(
                 argument, QStringLiteral("the app has no .env file")));
-        return files.first();
+        return inside(files.first());
     }
-    // Agents may name any file inside the app's folder, never one outside it.
     if (file->startsWith(QLatin1Char('/'))
         || file->split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return std::unexpected(MCPToolError::invalidArgument(
-            argument, QStringLiteral("use a path relative to the app folder, without '..'")));
+        return outside();
     for (const EditableEnvFile& candidate : files) {
         if (candidate.name == *file)
-            return candidate;
+            return inside(candidate);
     }
     const QString path = QDir(app.folder).filePath(*file);
     // Anything at the path counts, a dangling symbolic link too.
     const QFileInfo info(path);
-    return EditableEnvFile{*file, path, info.exists() || info.isSymLink()};
+    return inside(EditableEnvFile{*file, path, info.exists() || info.isSymLink()});
 }
 
 QString MCPService::statusText(AppProcess::Status status)
@@ -124,11 +137,15 @@ QStringList MCPService::sensitiveValues(const AppEntry& app) const
     QStringList values;
     if (m_settings.allowSensitiveValues())
         return values;
-    const QMap<QString, QString> merged = mergedEnvValues(app);
-    for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+    QSet<QString> seen;
+    // Every definition in every file, not only the one that wins: an overridden or duplicate
+    // secret may still be what the app prints.
+    for (const auto& [key, value] : envDefinitions(app)) {
         // Shorter values would mask ordinary words and numbers all over a log.
-        if (isSensitiveKey(it.key()) && it.value().size() >= 4)
-            values.append(it.value());
+        if (isSensitiveKey(key) && value.size() >= 4 && !seen.contains(value)) {
+            seen.insert(value);
+            values.append(value);
+        }
     }
     std::stable_sort(values.begin(), values.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -5,6 +5,7 @@
 #include "core/PortDecisions.h"
 #include "core/ProcessManager.h"
 #include "core/ProcessTable.h"
+#include "core/UniqueFD.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,29 @@ void lowerThisThreadsPriority()
     lowered = true;
     // A failure leaves the search at normal priority, which is harmless.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), searchNiceness);
+}
+
+// Sends the signal only when the pid still names the process that started at `ticks`: the user
+// may have kept the alert open for minutes, and the pid may belong to another process by then.
+// The pidfd holds the process, so its pid cannot pass to another one between the check and the
+// signal. Zero, or the errno; ESRCH when the process is gone or replaced. Reads /proc: never on
+// the main thread.
+int signalSameProcess(pid_t pid, std::optional<qint64> ticks, int signal)
+{
+    const UniqueFD process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!process)
+        return errno;
+    if (!ticks || ProcessTable::startTicks(pid) != ticks)
+        return ESRCH;
+    if (::syscall(SYS_pidfd_send_signal, process.get(), signal, nullptr, 0) != 0)
+        return errno;
+    return 0;
+}
+
+QCoro::Task<int> signalInBackground(pid_t pid, std::optional<qint64> ticks, int signal)
+{
+    co_return co_await QtConcurrent::run(&searchPool(),
+                                         [=] { return signalSameProcess(pid, ticks, signal); });
 }
 
 } // namespace
@@ -114,12 +139,18 @@ QCoro::Task<PromptAnswer> PortGuard::ask(Prompt prompt, const Check& check)
 QCoro::Task<> PortGuard::resolveForeign(Check check, PortOwner owner)
 {
     const QPointer<PortGuard> self(this);
+    // Taken before the question, to know the process again after the answer.
+    const pid_t pid = owner.pid;
+    const std::optional<qint64> started =
+        co_await QtConcurrent::run(&searchPool(), [pid] { return ProcessTable::startTicks(pid); });
+    if (!self)
+        co_return;
     const PromptAnswer choice =
         co_await ask(PortAlert::foreignHolder(check.port, check.entry.name, owner), check);
     if (!self)
         co_return;
     if (choice == stopHolderButton)
-        co_await stopForeign(std::move(check), std::move(owner));
+        co_await stopForeign(std::move(check), std::move(owner), started);
     else if (choice == startAnywayButton)
         startApp(check.entry);
 }
@@ -146,16 +177,16 @@ QCoro::Task<> PortGuard::resolveAppHolder(Check check, QString holderAppID, Port
     }
 }
 
-QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner)
+QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner, std::optional<qint64> started)
 {
     // Never init, ourselves, or a pid that kill() would take for a whole process group.
     if (owner.pid < 2 || owner.pid == ::getpid())
         co_return;
     const QPointer<PortGuard> self(this);
     // The process alone: the rest of its group is none of our business.
-    if (::kill(owner.pid, SIGTERM) != 0) {
-        const int error = errno;
-        co_await ask(PortAlert::stopFailed(owner, error), check);
+    if (const int error = co_await signalInBackground(owner.pid, started, SIGTERM); error != 0) {
+        if (self)
+            co_await ask(PortAlert::stopFailed(owner, error), check);
         co_return;
     }
     const bool freed = co_await waitUntilFree(check.port, terminateWait);
@@ -168,11 +199,15 @@ QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner)
     const PromptAnswer choice = co_await ask(PortAlert::notClosed(check.port, owner), check);
     if (!self || choice != forceKillButton)
         co_return;
-    if (::kill(owner.pid, SIGKILL) != 0 && errno != ESRCH) {
-        const int error = errno;
-        co_await ask(PortAlert::killFailed(owner, error), check);
+    // ESRCH: it went by itself, or it is gone and the pid is another process's now.
+    if (const int error = co_await signalInBackground(owner.pid, started, SIGKILL);
+        error != 0 && error != ESRCH) {
+        if (self)
+            co_await ask(PortAlert::killFailed(owner, error), check);
         co_return;
     }
+    if (!self)
+        co_return;
     const bool freedAfterKill = co_await waitUntilFree(check.port, killWait);
     if (!self)
         co_return;

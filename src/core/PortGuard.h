@@ -66,7 +66,9 @@ private:
 
     QCoro::Task<> resolveForeign(Check check, PortOwner owner);
     QCoro::Task<> resolveAppHolder(Check check, QString holderAppID, PortOwner owner);
-    QCoro::Task<> stopForeign(Check check, PortOwner owner);
+    // `started`: the owner's start time as it was before the question (ProcessTable::startTicks);
+    // only that very process is signalled.
+    QCoro::Task<> stopForeign(Check check, PortOwner owner, std::optional<qint64> started);
     QCoro::Task<> offerStartWhileTaken(Check check);
     // The user's answer to the question, asked in the check's window.
     [[nodiscard]] QCoro::Task<PromptAnswer> ask(Prompt prompt, const Check& check);

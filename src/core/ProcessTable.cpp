@@ -95,7 +95,7 @@ QString shortName(qint32 pid)
 
 namespace ProcessTable {
 
-std::optional<QDateTime> startTime(pid_t pid)
+std::optional<qint64> startTicks(pid_t pid)
 {
     if (pid <= 0)
         return std::nullopt;
@@ -113,7 +113,12 @@ std::optional<QDateTime> startTime(pid_t pid)
     if (fields.size() <= startTimeIndex)
         return std::nullopt;
     const QByteArray& field = fields.at(startTimeIndex);
-    const auto ticks = parseNumber<qint64>(field.constData(), field.constData() + field.size());
+    return parseNumber<qint64>(field.constData(), field.constData() + field.size());
+}
+
+std::optional<QDateTime> startTime(pid_t pid)
+{
+    const std::optional<qint64> ticks = startTicks(pid);
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     if (!ticks || ticksPerSecond <= 0)
         return std::nullopt;

@@ -13,6 +13,10 @@
 // the main thread.
 namespace ProcessTable {
 
+// When the process started, in clock ticks since boot: with the pid, it names one process for
+// good, whatever the wall clock does meanwhile. None when it does not exist (or is unreadable).
+[[nodiscard]] std::optional<qint64> startTicks(pid_t pid);
+
 // When the process started, as wall-clock time; none when it does not exist (or is unreadable).
 [[nodiscard]] std::optional<QDateTime> startTime(pid_t pid);
 

@@ -1,9 +1,8 @@
 #include "env/EnvDiscovery.h"
 
 #include "core/PortDecisions.h"
-#include "core/PosixIO.h"
-#include "core/UniqueFD.h"
 #include "env/EnvDocument.h"
+#include "env/EnvFileBytes.h"
 #include "env/EnvValuesCache.h"
 
 #include <QCollator>
@@ -13,14 +12,10 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -80,18 +75,10 @@ QString joined(const AppEntry& app, const QString& name)
     return QDir(app.folder).filePath(name);
 }
 
-// The whole content of a regular file; none for a missing file, a folder or a read error. A
-// pipe in its place gives what is in it, never a wait for a writer.
-// Plain system calls: agents resolve every app's address at each call, and the checks a QFile
-// makes around opening and sizing the file would double what this costs.
-std::optional<QByteArray> readWholeFile(const QString& path)
+// A file that cannot be read counts as absent, as one that is not UTF-8 does.
+std::optional<QByteArray> readEnvFile(const QString& path)
 {
-    const UniqueFD fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd)
-        return std::nullopt;
-    // A folder fails here with EISDIR.
-    auto bytes = PosixIO::readUpTo(fd.get(), std::numeric_limits<qsizetype>::max());
+    auto bytes = EnvFileBytes::read(path);
     if (!bytes)
         return std::nullopt;
     return std::move(*bytes);
@@ -158,7 +145,7 @@ QMap<QString, QString> mergedEnvValues(const AppEntry& app)
         }
         return merged;
     };
-    return EnvValuesCache::shared().values(key, listedFolder, listPaths, &readWholeFile, merge);
+    return EnvValuesCache::shared().values(key, listedFolder, listPaths, &readEnvFile, merge);
 }
 
 URLResolution resolveURLTemplate(const QString& urlTemplate, const QMap<QString, QString>& values)

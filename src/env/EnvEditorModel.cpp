@@ -1,6 +1,6 @@
 #include "env/EnvEditorModel.h"
 
-#include "core/JSONFile.h"
+#include "env/EnvFileBytes.h"
 #include "env/EnvSyntax.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ void EnvEditorModel::fileChanged()
 {
     std::optional<QString> diskHash;
     if (QFileInfo::exists(m_file.url)) {
-        const auto bytes = JSONFile::readAll(m_file.url);
+        const auto bytes = EnvFileBytes::read(m_file.url);
         if (!bytes)
             return; // the next event tries again
         diskHash = EnvStore::contentHash(*bytes);

@@ -1,7 +1,7 @@
 #include "env/EnvStore.h"
 
-#include "core/JSONFile.h"
 #include "core/PosixIO.h"
+#include "env/EnvFileBytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -92,7 +92,7 @@ std::expected<EnvStore::Loaded, EnvLoadError> EnvStore::load() const
 {
     if (!fileExists(m_filePath))
         return Loaded{EnvDocument::empty(), std::nullopt};
-    const auto bytes = JSONFile::readAll(m_filePath);
+    const auto bytes = EnvFileBytes::read(m_filePath);
     if (!bytes)
         return std::unexpected(EnvStoreError::readFailed(bytes.error()));
     auto document = EnvDocument::parseData(*bytes);
@@ -107,7 +107,7 @@ EnvStore::write(const EnvDocument& document, const std::optional<QString>& expec
 {
     const QByteArray bytes = document.renderData();
     if (fileExists(m_filePath)) {
-        const auto current = JSONFile::readAll(m_filePath);
+        const auto current = EnvFileBytes::read(m_filePath);
         if (!current)
             return std::unexpected(EnvStoreError::readFailed(current.error()));
         if (!force && (!expectedHash || *expectedHash != contentHash(*current)))

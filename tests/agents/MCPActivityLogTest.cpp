@@ -10,6 +10,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using Entry = MCPActivityLog::Entry;
 using Outcome = MCPActivityLog::Outcome;
 
@@ -237,4 +239,37 @@ TEST(MCPActivityLog, MemoryOnlyAndUnwritableFilesKeepTheEntries)
     blocked.record(entry(QStringLiteral("c"), QStringLiteral("u")));
     EXPECT_EQ(blocked.entries().size(), 2);
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(MCPActivityLog, TheFileIsTheOwnersOnlyWhateverTheUmaskOrTheModeItHad)
+{
+    TestEnvironment env;
+    // With no umask at all, a file made with the usual mode of new files is open to everyone.
+    const mode_t previousUmask = ::umask(0);
+    const auto modeOf = [](const QString& path) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                         : mode_t(07777);
+    };
+    const QString path = Paths::activityFile();
+    {
+        MCPActivityLog log;
+        log.record(entry(QStringLiteral("c"), QStringLiteral("t")));
+        log.flush();
+    }
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    // A file someone opened up is narrowed at the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    {
+        MCPActivityLog log;
+        log.load();
+        log.record(entry(QStringLiteral("c"), QStringLiteral("u")));
+        log.flush();
+    }
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(storedArray().size(), 2);
+    ::umask(previousUmask);
 }

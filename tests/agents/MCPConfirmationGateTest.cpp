@@ -94,6 +94,10 @@ TEST(MCPConfirmationGate, WithoutAnyoneToAnswerItDeclinesAtOnceAsUnavailable)
     MCPConfirmationGate gate(std::make_shared<HeadlessPrompter>(), std::chrono::hours(24));
     const Answer answer = QCoro::waitFor(gate.ask(request(QStringLiteral("web"))));
     EXPECT_EQ(answer, Answer::unavailable);
+
+    // A gate given no prompter at all has nobody to ask either.
+    MCPConfirmationGate bare(nullptr, std::chrono::hours(24));
+    EXPECT_EQ(QCoro::waitFor(bare.ask(request(QStringLiteral("web")))), Answer::unavailable);
 }
 
 TEST(MCPConfirmationGate, TheAlertShowsTheClientTheActionTheDetailsAndTheTimeLimit)

@@ -3,8 +3,11 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +90,20 @@ TEST(EnvDiscovery, SkipsFilesThatAreNotUTF8OrCannotBeRead)
 {
     Project p;
     p.write(QStringLiteral(".env"), "PORT=\xFF\n");
+    p.write(QStringLiteral(".env.local"), "PORT=4000\n");
+    EXPECT_EQ(mergedEnvValues(p.app), (QMap<QString, QString>{{"PORT", "4000"}}));
+}
+
+TEST(EnvDiscovery, SkipsWhatIsNotARegularFileOrIsOverTheBound)
+{
+    Project p;
+    // Larger than any .env file, and read whole it would define the key.
+    QByteArray large = "SECRET_KEY=abcd\n";
+    large.append(QByteArray(17 * 1024 * 1024, '#'));
+    p.write(QStringLiteral(".env"), large);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p.path(QStringLiteral(".env.device"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(p.path(QStringLiteral(".env.fifo"))).constData(), 0600),
+              0);
     p.write(QStringLiteral(".env.local"), "PORT=4000\n");
     EXPECT_EQ(mergedEnvValues(p.app), (QMap<QString, QString>{{"PORT", "4000"}}));
 }

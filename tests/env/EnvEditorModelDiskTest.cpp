@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(EnvEditorModel, OpensTheFileAsItIsOnDisk)
@@ -74,6 +76,16 @@ TEST(EnvEditorModel, AFileThatCannotBeReadBecomesALoadError)
     EXPECT_TRUE(model->loadError()->startsWith(QStringLiteral("Impossibile leggere il file: ")))
         << model->loadError()->toStdString();
     EXPECT_EQ(model->displayValue(0), QStringLiteral("1"));
+}
+
+TEST(EnvEditorModel, AFIFONamedDotEnvBecomesALoadErrorWithoutWaitingForAWriter)
+{
+    EditorFixture f;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.path()).constData(), 0600), 0);
+    EnvEditorModel* model = f.registry.model(QStringLiteral("a1"), f.file());
+    EXPECT_EQ(model->loadError(),
+              QStringLiteral("Impossibile leggere il file: non è un file normale"));
+    EXPECT_TRUE(model->document().lines().isEmpty());
 }
 
 TEST(EnvEditorModel, AnotherProgramsChangeReachesACleanSessionAfterTheWatchersDelay)

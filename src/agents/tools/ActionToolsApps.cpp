@@ -20,6 +20,37 @@ QString quoted(const QString& name)
     return QStringLiteral("«") + name + QStringLiteral("»");
 }
 
+// The entry with the fields the agent gave applied; the others as they are.
+AppEntry withChanges(AppEntry entry, const MCPArguments& arguments)
+{
+    if (const auto name = arguments.string(QStringLiteral("name")))
+        entry.name = *name;
+    if (const auto folder = arguments.string(QStringLiteral("folder")))
+        entry.folder = Paths::expandTilde(*folder);
+    if (const auto command = arguments.string(QStringLiteral("command")))
+        entry.command = *command;
+    if (arguments.values().contains(QStringLiteral("url")))
+        entry.url = arguments.string(QStringLiteral("url"));
+    if (const auto envFiles = arguments.stringArray(QStringLiteral("env_files")))
+        entry.envFiles = *envFiles;
+    if (arguments.values().contains(QStringLiteral("notes")))
+        entry.notes = arguments.string(QStringLiteral("notes")).value_or(QString());
+    return entry;
+}
+
+// What the user is shown about a change of command or folder; empty when neither changes.
+QStringList changeDetails(const AppEntry& current, const AppEntry& changed)
+{
+    QStringList details;
+    if (changed.command != current.command)
+        details << QStringLiteral("Comando attuale: ") + current.command
+                << QStringLiteral("Nuovo comando: ") + changed.command;
+    if (changed.folder != current.folder)
+        details << QStringLiteral("Cartella attuale: ") + current.folder
+                << QStringLiteral("Nuova cartella: ") + changed.folder;
+    return details;
+}
+
 } // namespace
 
 QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
@@ -70,59 +101,45 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
     const auto found = service->appArgument(arguments);
     if (!found)
         co_return failure(found.error().description());
-    const AppEntry current = *found;
+    const QString appValue = *arguments.string(QStringLiteral("app"));
+    AppEntry current = *found;
+    // The command and folder change the user allowed, once asked.
+    std::optional<QStringList> allowed;
+    for (;;) {
+        const auto valid = service->store()->validate(withChanges(current, arguments));
+        if (!valid)
+            co_return failure(valid.error().description());
+        const QStringList details = changeDetails(current, *valid);
+        if (!details.isEmpty() && details != allowed) {
+            // The user's answer covers only what was shown: a change made meanwhile by the user
+            // or another agent to the command or folder is put to the user again.
+            ActionSteps::Step denied = co_await ActionSteps::askUser(
+                service, context, QStringLiteral("modificare l'app ") + quoted(current.name),
+                details, QStringLiteral("Modifica"));
+            if (denied)
+                co_return std::move(*denied);
+            allowed = details;
+            // The agent's fields go onto the entry as it is now, not as it was before the wait.
+            const std::optional<AppEntry> now = service->store()->find(current.id);
+            if (!now)
+                co_return failure(MCPToolError::appNotFound(appValue).description());
+            current = *now;
+            continue;
+        }
 
-    AppEntry changed = current;
-    if (const auto name = arguments.string(QStringLiteral("name")))
-        changed.name = *name;
-    if (const auto folder = arguments.string(QStringLiteral("folder")))
-        changed.folder = Paths::expandTilde(*folder);
-    if (const auto command = arguments.string(QStringLiteral("command")))
-        changed.command = *command;
-    if (arguments.values().contains(QStringLiteral("url")))
-        changed.url = arguments.string(QStringLiteral("url"));
-    if (const auto envFiles = arguments.stringArray(QStringLiteral("env_files")))
-        changed.envFiles = *envFiles;
-    if (arguments.values().contains(QStringLiteral("notes")))
-        changed.notes = arguments.string(QStringLiteral("notes")).value_or(QString());
-
-    const auto valid = service->store()->validate(changed);
-    if (!valid)
-        co_return failure(valid.error().description());
-
-    const bool commandChanged = valid->command != current.command;
-    const bool folderChanged = valid->folder != current.folder;
-    if (!commandChanged && !folderChanged) {
         const auto stored = service->store()->update(*valid);
         if (!stored)
             co_return failure(stored.error().description());
-        co_return MCPToolOutput{QStringLiteral("Updated ") + stored->name + QLatin1Char('.'),
-                                service->appInfo(*stored).toJSON()};
+        QString summary = QStringLiteral("Updated ") + stored->name + QLatin1Char('.');
+        if (!details.isEmpty()) {
+            if (auto forgotten = service->settings().forgetTrust(stored->id); !forgotten)
+                co_return failure(forgotten.error());
+            if (service->processManager()->process(stored->id)->isActive())
+                summary += QStringLiteral(" It is running with the old configuration: restart it "
+                                          "to apply the change.");
+        }
+        co_return MCPToolOutput{summary, service->appInfo(*stored).toJSON()};
     }
-
-    QStringList details;
-    if (commandChanged)
-        details << QStringLiteral("Comando attuale: ") + current.command
-                << QStringLiteral("Nuovo comando: ") + valid->command;
-    if (folderChanged)
-        details << QStringLiteral("Cartella attuale: ") + current.folder
-                << QStringLiteral("Nuova cartella: ") + valid->folder;
-    ActionSteps::Step denied = co_await ActionSteps::askUser(
-        service, context, QStringLiteral("modificare l'app ") + quoted(current.name), details,
-        QStringLiteral("Modifica"));
-    if (denied)
-        co_return std::move(*denied);
-
-    const auto stored = service->store()->update(*valid);
-    if (!stored)
-        co_return failure(stored.error().description());
-    if (auto forgotten = service->settings().forgetTrust(stored->id); !forgotten)
-        co_return failure(forgotten.error());
-    QString summary = QStringLiteral("Updated ") + stored->name + QLatin1Char('.');
-    if (service->processManager()->process(stored->id)->isActive())
-        summary += QStringLiteral(" It is running with the old configuration: restart it to apply "
-                                  "the change.");
-    co_return MCPToolOutput{summary, service->appInfo(*stored).toJSON()};
 }
 
 QCoro::Task<MCPTool::Result> ActionTools::removeApp(QPointer<MCPService> service,

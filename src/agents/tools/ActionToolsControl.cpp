@@ -24,6 +24,13 @@ MCPTool::Result failure(const QString& description)
     return std::unexpected(description);
 }
 
+MCPToolOutput alreadyActive(MCPService& service, const AppEntry& app)
+{
+    return MCPToolOutput{app.name + QStringLiteral(" is already ") + service.statusText(app.id)
+                             + QLatin1Char('.'),
+                         std::nullopt};
+}
+
 } // namespace
 
 QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
@@ -33,9 +40,7 @@ QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
     if (!app)
         co_return failure(app.error().description());
     if (isActive(*service, app->id))
-        co_return MCPToolOutput{app->name + QStringLiteral(" is already ")
-                                    + service->statusText(app->id) + QLatin1Char('.'),
-                                std::nullopt};
+        co_return alreadyActive(*service, *app);
     const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
 
     const std::expected<AppEntry, MCPTool::Result> approved = co_await ActionSteps::approveStart(
@@ -43,6 +48,9 @@ QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
         ActionSteps::PortCheck::beforeAsking);
     if (!approved)
         co_return approved.error();
+    // The user or another agent may have started it while this call waited.
+    if (isActive(*service, approved->id))
+        co_return alreadyActive(*service, *approved);
 
     service->processManager()->start(*approved);
     co_await ActionSteps::waitWhileActive(service, approved->id, settle);

@@ -212,6 +212,10 @@ TEST_F(ActionToolsAppsTest, WithoutAnyoneToAskEveryQuestionIsDeclined)
     makeService();
     const QJsonObject result = call(QStringLiteral("remove_app"), arguments(QStringLiteral("web")));
     EXPECT_TRUE(isError(result));
+    // The same answer as from the program running without a window.
+    EXPECT_EQ(text(result),
+              *MCPConfirmationGate::denialSummary(MCPConfirmationGate::Answer::unavailable,
+                                                  QStringLiteral("rimuovere l'app «web»")));
     EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
     EXPECT_EQ(store.apps().size(), 1);
 }

@@ -119,3 +119,78 @@ TEST_F(ActionToolsConcurrencyTest, ACommandChangedWhileAStartWaitsIsAskedAboutAg
     EXPECT_EQ(status(resultOf(*first, starting)), QStringLiteral("running"));
     EXPECT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("changed")));
 }
+
+TEST_F(ActionToolsConcurrencyTest, AnUpdateKeepsWhatTheUserChangedWhileItWasAsked)
+{
+    const int updating = send(*first, QStringLiteral("update_app"),
+                              {{QStringLiteral("app"), QStringLiteral("web")},
+                               {QStringLiteral("command"), QStringLiteral("make serve")}});
+    ASSERT_TRUE(waitForQuestions(1));
+    AppEntry edited = store.apps().first();
+    edited.notes = QStringLiteral("written by the user meanwhile");
+    edited.name = QStringLiteral("Web site");
+    ASSERT_TRUE(store.update(edited));
+
+    prompter->answer(0, allow);
+    EXPECT_EQ(text(resultOf(*first, updating)), QStringLiteral("Updated Web site."));
+    AppEntry expected = edited;
+    expected.command = QStringLiteral("make serve");
+    EXPECT_EQ(store.apps(), QList<AppEntry>{expected});
+    EXPECT_EQ(prompter->asked().size(), 1);
+}
+
+TEST_F(ActionToolsConcurrencyTest, AnUpdateOfAnAppRemovedWhileItWasAskedFails)
+{
+    const int updating = send(*first, QStringLiteral("update_app"),
+                              {{QStringLiteral("app"), QStringLiteral("web")},
+                               {QStringLiteral("folder"), folder(QStringLiteral("other"))}});
+    ASSERT_TRUE(waitForQuestions(1));
+    ASSERT_TRUE(store.remove(QStringLiteral("web")));
+
+    prompter->answer(0, allow);
+    EXPECT_JSON_EQ(
+        resultOf(*first, updating),
+        expectedResult(MCPToolError::appNotFound(QStringLiteral("web")).description(), {}, true));
+    EXPECT_TRUE(store.apps().isEmpty());
+}
+
+TEST_F(ActionToolsConcurrencyTest, AnUpdateAsksAgainWhenTheCommandShownChangedMeanwhile)
+{
+    const int updating = send(*first, QStringLiteral("update_app"),
+                              {{QStringLiteral("app"), QStringLiteral("web")},
+                               {QStringLiteral("command"), QStringLiteral("make serve")}});
+    ASSERT_TRUE(waitForQuestions(1));
+    AppEntry edited = store.apps().first();
+    edited.command = QStringLiteral("npm start");
+    ASSERT_TRUE(store.update(edited));
+
+    // The first answer covered a change from the old command; the user sees the new one.
+    prompter->answer(0, allow);
+    ASSERT_TRUE(waitForQuestions(1));
+    EXPECT_EQ(prompter->pending(0), (MCPConfirmation{QStringLiteral("test-client"),
+                                                     QStringLiteral("modificare l'app «web»"),
+                                                     {QStringLiteral("Comando attuale: npm start"),
+                                                      QStringLiteral("Nuovo comando: make serve")},
+                                                     QStringLiteral("Modifica")}
+                                         .prompt()));
+    EXPECT_EQ(store.apps().first().command, QStringLiteral("npm start"));
+    prompter->answer(0, allow);
+    EXPECT_EQ(text(resultOf(*first, updating)), QStringLiteral("Updated web."));
+    EXPECT_EQ(store.apps().first().command, QStringLiteral("make serve"));
+}
+
+TEST_F(ActionToolsConcurrencyTest, AStartOfAnAppStartedWhileItWasAskedStartsNothing)
+{
+    const int starting =
+        send(*first, QStringLiteral("start_app"), arguments(QStringLiteral("web")));
+    ASSERT_TRUE(waitForQuestions(1));
+    processes.start(web);
+    ASSERT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("ready")));
+    const ProcessRunner* runner = record(QStringLiteral("web")).runner();
+
+    prompter->answer(0, allow);
+    EXPECT_JSON_EQ(resultOf(*first, starting),
+                   expectedResult(QStringLiteral("web is already running.")));
+    EXPECT_EQ(record(QStringLiteral("web")).runner(), runner);
+    EXPECT_EQ(countLines(QStringLiteral("web"), QStringLiteral("ready")), 1);
+}

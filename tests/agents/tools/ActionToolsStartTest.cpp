@@ -139,6 +139,20 @@ TEST_F(ActionToolsStartTest, TheReportGivesTheFirstTwentyOutputLinesMaskedAfterA
                                    {QStringLiteral("output"), QJsonArray::fromStringList(lines)}}));
 }
 
+TEST_F(ActionToolsStartTest, TheReportMasksSecretsThatDoNotWinTheMerge)
+{
+    ASSERT_TRUE(settings.setConfirmControl(false));
+    const AppEntry web = addApp(QStringLiteral("web"),
+                                QStringLiteral("echo 'local-token second-key'; exec sleep 60"));
+    writeFile(web.folder + QStringLiteral("/.env"),
+              "API_TOKEN=first-token\nAPI_KEY=first-key\nAPI_KEY=second-key\n");
+    writeFile(web.folder + QStringLiteral("/.env.local"), "API_TOKEN=local-token\n");
+    makeActionService();
+    const QJsonObject result = start(QStringLiteral("web"), 1);
+    EXPECT_EQ(data(result).value(QStringLiteral("output")).toArray(),
+              QJsonArray{MCPText::mask + QLatin1Char(' ') + MCPText::mask});
+}
+
 TEST_F(ActionToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
 {
     const QString place = folder(QStringLiteral("holders"));

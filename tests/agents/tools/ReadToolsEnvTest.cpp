@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 class ReadToolsEnvTest : public MCPServiceFixture
 {
 protected:
@@ -111,6 +113,79 @@ TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
     };
     for (const Case& c : cases)
         EXPECT_JSON_EQ(readEnv(c.appID, c.file), c.expected);
+}
+
+TEST_F(ReadToolsEnvTest, ReadEnvNeverLeavesTheAppFolderThroughLinksOrConfiguredNames)
+{
+    const QString outsideFolder = folder(QStringLiteral("outside"));
+    writeFile(outsideFolder + QStringLiteral("/.env"), "SECRET=outside\n");
+    const QString path = folder(QStringLiteral("web"));
+    writeFile(path + QStringLiteral("/config/.env.shared"), "A=1\n");
+    ASSERT_TRUE(QFile::link(outsideFolder, path + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(outsideFolder + QStringLiteral("/.env"),
+                            path + QStringLiteral("/.env.escape")));
+    // A dangling link whose target, once created, would be outside.
+    ASSERT_TRUE(QFile::link(outsideFolder + QStringLiteral("/new/.env"),
+                            path + QStringLiteral("/.env.later")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("config/.env.shared"), path + QStringLiteral("/.env")));
+    AppEntry web = app(QStringLiteral("web"), QStringLiteral("Web"), path);
+    AppEntry absolute = app(QStringLiteral("absolute"), QStringLiteral("Absolute"),
+                            folder(QStringLiteral("absolute")));
+    absolute.envFiles = {outsideFolder + QStringLiteral("/.env")};
+    AppEntry linked = app(QStringLiteral("linked"), QStringLiteral("Linked"), path);
+    linked.envFiles = {QStringLiteral("linked/.env")};
+    setApps({web, absolute, linked});
+
+    const QString refusal =
+        QStringLiteral("Invalid argument 'file': use a path relative to the app "
+                       "folder, without '..'");
+    struct Case
+    {
+        QString appID;
+        std::optional<QString> file;
+        bool refused;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("web"), QStringLiteral("linked/.env"), true},
+        {QStringLiteral("web"), QStringLiteral(".env.escape"), true},
+        {QStringLiteral("web"), QStringLiteral(".env.later"), true},
+        {QStringLiteral("absolute"), std::nullopt, true},
+        {QStringLiteral("linked"), std::nullopt, true},
+        {QStringLiteral("linked"), QStringLiteral("linked/.env"), true},
+        // A link that stays inside the folder is followed.
+        {QStringLiteral("web"), QStringLiteral(".env"), false},
+        {QStringLiteral("web"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject result = readEnv(c.appID, c.file);
+        const std::string label =
+            (c.appID + QLatin1Char(' ') + c.file.value_or(QString())).toStdString();
+        if (c.refused) {
+            EXPECT_JSON_EQ(result, expectedResult(refusal, {}, true)) << label;
+        } else {
+            EXPECT_FALSE(isError(result)) << label;
+            EXPECT_EQ(text(result), QStringLiteral(".env: 1 variables\nA=1")) << label;
+        }
+    }
+}
+
+TEST_F(ReadToolsEnvTest, ReadEnvRefusesAFIFOOrAnOversizedFile)
+{
+    const QString fifoFolder = folder(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoFolder + QStringLiteral("/.env")).constData(), 0600),
+              0);
+    const QString largeFolder = folder(QStringLiteral("large"));
+    writeFile(largeFolder + QStringLiteral("/.env"), "A=1\n" + QByteArray(17 * 1024 * 1024, '#'));
+    setApps({app(QStringLiteral("fifo"), QStringLiteral("FIFO"), fifoFolder),
+             app(QStringLiteral("large"), QStringLiteral("Large"), largeFolder)});
+    EXPECT_JSON_EQ(readEnv(QStringLiteral("fifo")),
+                   expectedResult(QStringLiteral("Impossibile leggere il file: non è un file "
+                                                 "normale"),
+                                  {}, true));
+    EXPECT_JSON_EQ(readEnv(QStringLiteral("large")),
+                   expectedResult(QStringLiteral("Impossibile leggere il file: il file supera i "
+                                                 "16 MB"),
+                                  {}, true));
 }
 
 TEST_F(ReadToolsEnvTest, ReadEnvReportsAFileThatIsNotUTF8)

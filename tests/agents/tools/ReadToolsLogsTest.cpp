@@ -156,3 +156,26 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
     EXPECT_EQ(shown.at(0), QStringLiteral("auth tok123 short abc port 3000"));
     EXPECT_TRUE(service->sensitiveValues(api).isEmpty());
 }
+
+TEST_F(ReadToolsLogsTest, OverriddenAndDuplicateSecretsAreMaskedToo)
+{
+    const QString path = folder(QStringLiteral("api"));
+    // The app prints the secret of .env.local and the second definition of a duplicate key,
+    // neither of which wins the merge.
+    writeFile(path + QStringLiteral("/.env"), "API_TOKEN=first-token\nDB_PASSWORD=winner\n"
+                                              "DB_PASSWORD=duplicate\n");
+    writeFile(path + QStringLiteral("/.env.local"), "API_TOKEN=local-token\n");
+    const AppEntry api = app(QStringLiteral("api"), QStringLiteral("API"), path,
+                             QStringLiteral("echo 'local-token duplicate first-token winner'"));
+    setApps({api});
+    makeService();
+    run(api);
+    const QString mask = MCPText::mask;
+    const QStringList lines =
+        strings(data(call(QStringLiteral("get_logs"),
+                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
+                                      {QStringLiteral("lines"), 2}}))
+                    .value(QStringLiteral("lines")));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringList(4, mask).join(QLatin1Char(' ')));
+}
