@@ -118,7 +118,7 @@ void ProcessManager::stopRecord(AppProcess& record)
     record.m_stopRequested = true;
     record.setStatus(AppProcess::Status::stopping());
     record.append(LogLine::Source::system, QStringLiteral("■ Arresto in corso…"));
-    record.m_runner->terminate(stopGrace);
+    record.m_runner->terminate(m_stopGrace);
 }
 
 void ProcessManager::restart(const AppEntry& entry)

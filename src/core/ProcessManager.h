@@ -58,6 +58,9 @@ public:
     // Process-group id of each active app that has a runner, to its app identifier.
     [[nodiscard]] QHash<qint32, QString> runningGroups() const;
 
+    // The grace of the stops that follow (stopGrace until set); tests shorten it.
+    void setStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
+
 Q_SIGNALS:
     void activeCountChanged(int activeCount);
     // The app ended on its own with a failure: a non-zero exit code or a signal. Once per exit.
@@ -73,4 +76,5 @@ private:
     std::optional<RunningRegistry> m_registry;
     std::map<QString, AppProcess*> m_processes; // children of this object
     int m_activeCount = 0;
+    std::chrono::milliseconds m_stopGrace = stopGrace;
 };

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A time this far in the past can no longer be given to a later change.
-constexpr qint64 settledNanoseconds = 2'000'000'000;
-
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -28,6 +25,10 @@ bool EnvValuesCache::Stamp::operator==(const Stamp& other) const
            && sameTime(modified, other.modified) && sameTime(changed, other.changed);
 }
 
+EnvValuesCache::EnvValuesCache(std::chrono::milliseconds settleAge)
+    : m_settleAge(settleAge)
+{}
+
 EnvValuesCache& EnvValuesCache::shared()
 {
     static EnvValuesCache cache;
@@ -44,13 +45,16 @@ std::optional<EnvValuesCache::Stamp> EnvValuesCache::stampOf(const QString& path
     return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-bool EnvValuesCache::isSettled(const std::optional<Stamp>& stamp)
+// A time older than the settle age can no longer be given to a later change.
+bool EnvValuesCache::isSettled(const std::optional<Stamp>& stamp) const
 {
     if (!stamp)
         return true; // a path that does not exist has no time; its creation shows as a stamp
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 limit = nanoseconds(now) - settledNanoseconds;
+    const qint64 limit =
+        nanoseconds(now)
+        - std::chrono::duration_cast<std::chrono::nanoseconds>(m_settleAge).count();
     return nanoseconds(stamp->modified) < limit && nanoseconds(stamp->changed) < limit;
 }
 

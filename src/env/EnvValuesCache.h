@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -17,8 +18,9 @@
 // A kept result is checked against the status of the folder (its entries) and of each file read,
 // taken before reading: device, inode, size, modification and change time. Any change to a file
 // or to the folder's entries sets its change time to the present, so a result is kept only when
-// every time involved is at least two seconds old: a change made later always shows as a
-// different time, even on file systems whose clock moves in coarse steps. Safe on any thread.
+// every time involved is at least the settle age old (two seconds): a change made later always
+// shows as a different time, even on file systems whose clock moves in coarse steps. Safe on any
+// thread.
 class EnvValuesCache
 {
 public:
@@ -38,6 +40,10 @@ public:
 
     // Bound on the folders remembered; beyond it everything is forgotten at once.
     static constexpr qsizetype maxEntries = 4096;
+    static constexpr std::chrono::milliseconds defaultSettleAge{2000};
+
+    // Tests give a short settle age to stop waiting seconds for their files to age.
+    explicit EnvValuesCache(std::chrono::milliseconds settleAge = defaultSettleAge);
 
     static EnvValuesCache& shared();
 
@@ -59,8 +65,9 @@ private:
         QMap<QString, QString> values;
     };
 
-    [[nodiscard]] static bool isSettled(const std::optional<Stamp>& stamp);
+    [[nodiscard]] bool isSettled(const std::optional<Stamp>& stamp) const;
 
+    const std::chrono::milliseconds m_settleAge;
     QMutex m_mutex;
     QHash<QString, Entry> m_entries;
 };

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,10 @@ TEST(OrphanMonitor, ARecycledPIDIsDroppedAndNeverSignalled)
     EXPECT_TRUE(monitor.orphans().isEmpty());
     EXPECT_TRUE(registry.load().isEmpty());
     monitor.stopOrphans(10ms);
-    QTest::qWait(300);
+    // A forced stop would come with the end of the grace, before this timer of the same length.
+    bool graceOver = false;
+    QTimer::singleShot(10ms, [&graceOver] { graceOver = true; });
+    ASSERT_TRUE(waitUntil([&] { return graceOver; }));
     EXPECT_FALSE(monitor.isStopping());
     EXPECT_TRUE(processIsLive(later.pid()));
 }

@@ -1,5 +1,6 @@
 #include "PortGuardTestSupport.h"
 #include "ProcessManagerTestSupport.h"
+#include "ReservedPort.h"
 #include "TestEnvironment.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
@@ -18,10 +19,12 @@ namespace {
 TEST(PortGuardStart, StartsWithoutAlertWhenThereIsNothingToCheck)
 {
     const TestEnvironment environment;
+    const ReservedPort unused;
+    ASSERT_NE(unused.port(), 0);
     AppEntry noURL = appEntry(QStringLiteral("none"), sleeper, environment.root());
     const AppEntry cases[] = {
         noURL,
-        appWithURL(QStringLiteral("free"), environment.root(), localURL(freePort())),
+        appWithURL(QStringLiteral("free"), environment.root(), localURL(unused.port())),
         appWithURL(QStringLiteral("remote"), environment.root(),
                    QStringLiteral("http://example.com:3000")),
         appWithURL(QStringLiteral("unresolved"), environment.root(),

@@ -1,6 +1,7 @@
 #include "ProcessManagerTestSupport.h"
 
 #include "ChildGroup.h"
+#include "PostedEvents.h"
 
 #include <QSignalSpy>
 
@@ -59,7 +60,7 @@ TEST(ProcessManagerExit, EndsOnTheirOwn)
         ASSERT_TRUE(waitUntilInactive(process)) << c.command;
         EXPECT_EQ(systemTexts(process).constLast(), c.lastLine) << c.command;
         EXPECT_EQ(process.status(), c.status) << c.command;
-        QTest::qWait(100); // nothing more arrives
+        deliverPostedEvents(); // the exit report is the runner's last message
         ASSERT_EQ(unexpected.size(), c.reason ? 1 : 0) << c.command;
         if (c.reason) {
             EXPECT_EQ(unexpected.at(0), (QVariantList{entry.id, entry.name, *c.reason}));
@@ -99,7 +100,7 @@ TEST(ProcessManagerExit, AShellKilledFromOutsideIsReportedOnce)
     EXPECT_EQ(process.status(), Status::failed(137));
     EXPECT_EQ(systemTexts(process).constLast(),
               QStringLiteral("✕ Processo terminato dal segnale 9"));
-    QTest::qWait(300);
+    deliverPostedEvents(); // the exit report is the runner's last message
     ASSERT_EQ(unexpected.size(), 1);
     EXPECT_EQ(unexpected.at(0).at(2).toString(),
               QStringLiteral("Terminata dal segnale 9 (Killed)"));

@@ -1,6 +1,7 @@
 #include "ProcessManagerTestSupport.h"
 
 #include "ChildGroup.h"
+#include "PostedEvents.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -67,20 +68,30 @@ TEST(ProcessManagerStop, StopKillsTheWholeGroupIncludingGrandchildren)
     EXPECT_FALSE(processIsLive(grandchild));
 }
 
-TEST(ProcessManagerStop, AGroupIgnoringSigtermIsKilledFiveSecondsLater)
+TEST(ProcessManagerStop, AGroupIgnoringSigtermIsKilledWhenTheGraceIsOver)
 {
     const TestEnvironment environment;
-    ProcessManager manager(std::nullopt);
-    manager.start(appEntry(QStringLiteral("app"), stubborn, environment.root()));
-    const AppProcess& process = *manager.process(QStringLiteral("app"));
-    ASSERT_TRUE(waitUntilReady(process));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    manager.stop(QStringLiteral("app"));
-    ASSERT_TRUE(waitUntilInactive(process, 20000));
-    EXPECT_GE(elapsed.elapsed(), 4500);
-    EXPECT_EQ(process.status(), Status::stopped());
-    EXPECT_EQ(systemTexts(process).constLast(), QStringLiteral("● Processo arrestato"));
+    // The real five seconds once, and a short grace that must end well before them.
+    for (const std::optional<std::chrono::milliseconds> grace :
+         {std::optional<std::chrono::milliseconds>(), std::optional(300ms)}) {
+        ProcessManager manager(std::nullopt);
+        if (grace)
+            manager.setStopGrace(*grace);
+        const std::chrono::milliseconds expected = grace.value_or(5000ms);
+        manager.start(appEntry(QStringLiteral("app"), stubborn, environment.root()));
+        const AppProcess& process = *manager.process(QStringLiteral("app"));
+        ASSERT_TRUE(waitUntilReady(process));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        manager.stop(QStringLiteral("app"));
+        ASSERT_TRUE(waitUntilInactive(process, 20000));
+        EXPECT_GE(elapsed.elapsed(), expected.count() * 9 / 10);
+        if (grace) {
+            EXPECT_LT(elapsed.elapsed(), 4500);
+        }
+        EXPECT_EQ(process.status(), Status::stopped());
+        EXPECT_EQ(systemTexts(process).constLast(), QStringLiteral("● Processo arrestato"));
+    }
 }
 
 TEST(ProcessManagerStop, StopDoesNothingUnlessRunning)
@@ -141,7 +152,7 @@ TEST(ProcessManagerStop, RestartWhileStoppingStartsOnce)
                              environment.root()));
     EXPECT_EQ(systemTexts(process).count(stopLine), 1);
     ASSERT_TRUE(waitUntil([&] { return texts(process).contains(QStringLiteral("two")); }, 15000));
-    QTest::qWait(300);
+    deliverPostedEvents(); // the first run's exit, which started "two", was its last message
     const QStringList starts = systemTexts(process).filter(QStringLiteral("▶"));
     EXPECT_EQ(starts.size(), 2);
     EXPECT_FALSE(texts(process).contains(QStringLiteral("one")));

@@ -12,12 +12,18 @@
 
 namespace {
 
-// A folder whose files are listed and read through the cache, counting every listing and read.
+// Long enough that the calls right after a write (even on a loaded machine) still see it as
+// fresh, short enough not to hold the test for seconds.
+constexpr std::chrono::milliseconds shortSettleAge{800};
+
+// A folder whose files are listed and read through a cache with a short settle age, counting
+// every listing and read.
 class CountedFolder
 {
 public:
     explicit CountedFolder(QString folder)
         : m_folder(std::move(folder))
+        , m_cache(shortSettleAge)
     {}
 
     QMap<QString, QString> values()
@@ -80,7 +86,7 @@ TEST(EnvValuesCache, KeepsSettledFilesAndSeesEveryLaterChange)
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.reads, 2);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(shortSettleAge + std::chrono::milliseconds(200));
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.reads, 3);
@@ -107,6 +113,7 @@ TEST(EnvValuesCache, KeepsSettledFilesAndSeesEveryLaterChange)
                                       {QStringLiteral("HOST"), QStringLiteral("dev")}}));
 }
 
+// Through the shared cache and its real settle age.
 TEST(EnvValuesCache, AppAddressesFollowEditsMadeRightAfterAResolution)
 {
     TestEnvironment environment;

@@ -34,9 +34,13 @@ protected:
     {
         ASSERT_TRUE(m_settings.setEnabled(true).has_value());
         ASSERT_TRUE(m_settings.setHTTPEnabled(true).has_value());
-        ASSERT_TRUE(m_settings.setHTTPPort(freePort()).has_value());
         m_endpoint = makeEndpoint();
-        m_endpoint->applyHTTPSettings();
+        // The settings take no port 0: a port that was free a moment ago, and another one should
+        // something else on the machine take it in between.
+        for (int attempt = 0; attempt < 5 && !m_endpoint->httpPort(); ++attempt) {
+            ASSERT_TRUE(m_settings.setHTTPPort(freePort()).has_value());
+            m_endpoint->applyHTTPSettings();
+        }
         ASSERT_TRUE(m_endpoint->httpPort().has_value()) << m_endpoint->httpError()->toStdString();
     }
 

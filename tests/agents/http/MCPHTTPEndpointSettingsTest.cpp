@@ -65,9 +65,9 @@ TEST_F(HTTPEndpointTest, BusyPortIsReportedUntilAStartSucceeds)
 {
     QSignalSpy errorChanges(m_endpoint.get(), &MCPHTTPEndpoint::httpErrorChanged);
     QSignalSpy portChanges(m_endpoint.get(), &MCPHTTPEndpoint::httpPortChanged);
-    const quint16 busy = freePort();
     QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, busy));
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    const quint16 busy = other.serverPort();
     ASSERT_TRUE(m_settings.setHTTPPort(busy).has_value());
 
     m_endpoint->applyHTTPSettings();

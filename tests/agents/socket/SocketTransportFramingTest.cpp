@@ -1,9 +1,11 @@
+#include "PostedEvents.h"
 #include "TestEnvironment.h"
 #include "agents/socket/SocketTransport.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,10 +43,20 @@ void writeRaw(int fd, const QByteArray& bytes)
     ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
 }
 
+// Whether the other end has read everything written on this end of a Unix socket.
+bool allRead(int fd)
+{
+    int unread = 0;
+    return ::ioctl(fd, SIOCOUTQ, &unread) == 0 && unread == 0;
+}
+
+// A message after the case's bytes: once it is in, everything before it has been framed.
+const QByteArray lastMessage = "{\"last\":true}";
+
 struct FramingCase
 {
     const char* name;
-    QList<QByteArray> writes; // each one written separately, with a pause in between
+    QList<QByteArray> writes; // each one written separately, read before the next
     bool endAfterwards;
     QList<QByteArray> expected;
 };
@@ -62,17 +74,16 @@ TEST_P(SocketTransportFraming, DeliversWholeMessagesOnce)
     watch(connection);
     for (const QByteArray& bytes : testCase.writes) {
         writeRaw(connection.peer.get(), bytes);
-        // Gives the reader time to take this write on its own, so a split really is a split.
-        QThread::msleep(50);
-        waitUntil([] { return false; }, 20);
+        // The reader takes this write on its own, so a split really is a split.
+        ASSERT_TRUE(waitUntil([&] { return allRead(connection.peer.get()); }, 10000));
     }
     if (testCase.endAfterwards) {
         ::shutdown(connection.peer.get(), SHUT_WR);
         ASSERT_TRUE(waitUntil([&] { return connection.closedCount > 0; }, 10000));
     } else {
-        ASSERT_TRUE(waitUntil(
-            [&] { return connection.received.size() >= testCase.expected.size(); }, 10000));
-        waitUntil([] { return false; }, 100);
+        writeRaw(connection.peer.get(), lastMessage + '\n');
+        ASSERT_TRUE(waitUntil([&] { return connection.received.contains(lastMessage); }, 10000));
+        EXPECT_EQ(connection.received.takeLast(), lastMessage);
     }
     EXPECT_EQ(connection.received, testCase.expected);
     EXPECT_EQ(connection.closedCount, testCase.endAfterwards ? 1 : 0);
@@ -126,7 +137,7 @@ TEST(SocketTransport, CloseEndsTheConnectionOnceAndReleasesTheDescriptor)
         connection.transport->send("ignored");
         // The transport's end is gone: the write fails, and nothing may arrive.
         EXPECT_LT(::send(connection.peer.get(), "{}\n", 3, MSG_NOSIGNAL), 0);
-        waitUntil([] { return false; }, 100);
+        deliverPostedEvents();
         EXPECT_TRUE(connection.received.isEmpty());
     }
     EXPECT_EQ(openDescriptorCount(), before);

@@ -1,4 +1,5 @@
 #include "../MCPServiceFixture.h"
+#include "PostedEvents.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -222,9 +223,11 @@ TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
 TEST_F(ReadToolsAppsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNothingAndCrashesNot)
 {
     bool searchStarted = false;
-    makeService([&searchStarted](quint16) -> QCoro::Task<QList<PortOwner>> {
+    bool searchEnded = false;
+    makeService([&searchStarted, &searchEnded](quint16) -> QCoro::Task<QList<PortOwner>> {
         searchStarted = true;
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        searchEnded = true;
         co_return QList<PortOwner>{PortOwner{1, 1, QStringLiteral("other")}};
     });
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")),
@@ -241,6 +244,7 @@ TEST_F(ReadToolsAppsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNo
     const qsizetype answered = session.received().size();
     service.reset();
     // The search ends after the service is gone; its session went with it.
-    QTest::qWait(800);
+    ASSERT_TRUE(waitUntil([&] { return searchEnded; }, 10000));
+    deliverPostedEvents();
     EXPECT_EQ(session.received().size(), answered);
 }
