@@ -7,6 +7,7 @@
 #include "agents/http/HTTPToken.h"
 #include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
+#include "app/HTTPSettingsFollower.h"
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
@@ -24,18 +25,6 @@
 #include <QtDebug>
 
 #include <utility>
-
-namespace {
-
-// The endpoint asks for the token at every request; the delegate may be gone by then.
-QCoro::Task<QString> activeTokenOf(QPointer<HTTPToken> token)
-{
-    if (!token)
-        co_return QString(); // matches no request
-    co_return co_await token->activeToken();
-}
-
-} // namespace
 
 AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* parent)
     : QObject(parent)
@@ -107,9 +96,10 @@ MCPHTTPEndpoint& AppDelegate::httpEndpoint()
     if (!m_httpEndpoint) {
         // The endpoint never outlives the service: the destructor deletes it first.
         MCPService* service = &mcpService();
+        // The endpoint asks for the token at every request; the delegate may be gone by then.
         const QPointer<HTTPToken> token(&httpToken());
         m_httpEndpoint = new MCPHTTPEndpoint(
-            MCPSettings(), [token] { return activeTokenOf(token); },
+            MCPSettings(), [token] { return HTTPToken::activeTokenOf(token); },
             [service](MCPTransport* transport) { return service->serve(transport); }, this);
     }
     return *m_httpEndpoint;
@@ -139,8 +129,25 @@ void AppDelegate::startSocketServer()
     }
 }
 
+void AppDelegate::followHTTPSettings()
+{
+    if (m_quitting)
+        return;
+    MCPHTTPEndpoint& endpoint = httpEndpoint();
+    m_httpFollower = new HTTPSettingsFollower(endpoint, MCPSettings(), &endpoint);
+    const auto report = [](const FileWatchError& error) {
+        qWarning().noquote() << "Hand edits of the preferences are not followed:"
+                             << error.description();
+    };
+    connect(m_httpFollower, &HTTPSettingsFollower::watchFailed, this, report);
+    if (const auto started = m_httpFollower->start(); !started)
+        report(started.error());
+}
+
 void AppDelegate::stopAgentListeners()
 {
+    // A change of the preferences during the last steps of the quit must not start anything.
+    delete m_httpFollower.data();
     if (m_socketServer)
         m_socketServer->stop();
     if (m_httpEndpoint)
@@ -158,7 +165,10 @@ void AppDelegate::finishLaunching()
             [this](int count) { m_badge.setCount(count); });
     startSocketServer();
     // On the event loop's first turn, so the launch does not wait for the listener.
-    QTimer::singleShot(0, this, [this] { httpEndpoint().applyHTTPSettings(); });
+    QTimer::singleShot(0, this, [this] {
+        httpEndpoint().applyHTTPSettings();
+        followHTTPSettings();
+    });
     const QPointer<AppDelegate> self(this);
     connect(m_processManager, &ProcessManager::unexpectedExit, this,
             [self](const QString& appID, const QString& name, const QString& reason) {

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
@@ -15,6 +16,7 @@ class AppStore;
 class BrowserCatalog;
 class CrashNotifier;
 class EnvEditorRegistry;
+class HTTPSettingsFollower;
 class HTTPToken;
 class MCPConfirmer;
 class MCPHTTPEndpoint;
@@ -79,8 +81,9 @@ public:
     [[nodiscard]] MCPSocketServer* socketServer() const { return m_socketServer; }
 
     // The launch sequence: notifications ready, the launcher badge following the number of
-    // active apps, the agent socket served, the HTTP setting applied, unexpected exits
-    // reported, orphans looked for. Once.
+    // active apps, the agent socket served, the HTTP setting applied (and applied again when
+    // preferences.json changes behind the program's back), unexpected exits reported, orphans
+    // looked for. Once.
     void finishLaunching();
 
     // The quit sequence: the question about unsaved .env edits (false, and everything keeps
@@ -98,6 +101,7 @@ Q_SIGNALS:
 
 private:
     void startSocketServer();
+    void followHTTPSettings();
     void stopAgentListeners();
 
     Interaction m_interaction;
@@ -117,6 +121,8 @@ private:
     MCPService* m_mcpService = nullptr;
     MCPHTTPEndpoint* m_httpEndpoint = nullptr;
     MCPSocketServer* m_socketServer = nullptr;
+    // A child of the endpoint it drives; gone with it.
+    QPointer<HTTPSettingsFollower> m_httpFollower;
     bool m_launched = false;
     bool m_quitting = false;
 };

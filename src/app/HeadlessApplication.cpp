@@ -18,9 +18,11 @@ namespace HeadlessApplication {
 int run(std::shared_ptr<MCPConfirmer> confirmer)
 {
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
-    SignalWatcher stopSignals({SIGTERM, SIGINT});
+    // SIGHUP too: the end of the terminal or SSH login that started this copy must stop its apps,
+    // not leave them behind.
+    SignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
     if (!stopSignals.isWatching()) {
-        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM and SIGINT.\n";
+        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM, SIGINT and SIGHUP.\n";
         return 1;
     }
 
@@ -37,14 +39,15 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
                                "but does not answer.\n";
         return 1;
     case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
-                               "another copy.\n";
+        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
+                               "itself.\n";
         break;
     }
 
     AppDelegate::Interaction interaction;
     interaction.confirmer = std::move(confirmer);
     AppDelegate delegate(interaction);
+    instance.setHTTPToken(&delegate.httpToken());
     // Without a main window to load the registry, agents would find no apps.
     if (const auto loaded = delegate.store().load(); !loaded)
         QTextStream(stderr) << "orvane-deploy: " << loaded.error().description() << '\n';

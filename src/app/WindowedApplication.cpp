@@ -8,6 +8,7 @@
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
+#include "desktop/DesktopIdentity.h"
 #include "ui/dialogs/ConfirmationQuestions.h"
 #include "ui/dialogs/MessageBoxAsker.h"
 #include "ui/dialogs/PortAlertQuestions.h"
@@ -66,13 +67,14 @@ int run(int& argc, char** argv, bool background)
 
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane Deploy"));
-    QApplication::setDesktopFileName(QStringLiteral("dev.orvane.Deploy"));
+    DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
-    SignalWatcher stopSignals({SIGTERM, SIGINT});
+    // SIGHUP too: the end of the session or terminal that started this copy must stop its apps.
+    SignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
     if (!stopSignals.isWatching()) {
-        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM and SIGINT.\n";
+        QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM, SIGINT and SIGHUP.\n";
         return 1;
     }
     SingleInstance instance;
@@ -88,8 +90,8 @@ int run(int& argc, char** argv, bool background)
                                "but does not answer.\n";
         return 1;
     case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
-                               "another copy.\n";
+        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
+                               "itself.\n";
         break;
     }
 
@@ -108,6 +110,7 @@ int run(int& argc, char** argv, bool background)
     interaction.unsavedEnv = &unsavedEnv;
     interaction.confirmer = std::make_shared<ConfirmationQuestions>(asker);
     AppDelegate delegate(interaction);
+    instance.setHTTPToken(&delegate.httpToken());
 
     UIContext context;
     context.store = &delegate.store();

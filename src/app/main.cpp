@@ -1,6 +1,7 @@
-#include "agents/http/HTTPToken.h"
 #include "agents/socket/Relay.h"
+#include "app/HTTPTokenCommand.h"
 #include "app/HeadlessApplication.h"
+#include "app/LaunchGuard.h"
 #include "app/WindowedApplication.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,11 @@ Runs the local development apps of your projects, and offers them to AI coding a
 Model Context Protocol.
 
 Options:
-  --headless     run without any window, for machines without a display; SIGTERM or SIGINT
-                 quits, stopping the running apps
+  --headless     run without any window, for machines without a display; SIGTERM, SIGINT or
+                 SIGHUP quits, stopping the running apps
   --background   start with no window shown (without a display, as --headless does)
-  --http-token   print the bearer token of the agents' HTTP endpoint (creating one when none is
-                 stored) and exit
+  --http-token   print the bearer token of the agents' HTTP endpoint and exit: the one a running
+                 copy checks against, else the stored one (creating one when none is stored)
   --help         show this help and exit
   --version      show the version and exit
   --mcp-relay    connect an agent client's standard input and output to the running
@@ -60,10 +61,14 @@ int main(int argc, char* argv[])
 
     if (mode == "--http-token") {
         QCoreApplication application(argc, argv);
-        HTTPToken token;
-        QTextStream(stdout) << token.currentTokenBlocking() << '\n';
-        return 0;
+        return HTTPTokenCommand::run();
     }
+
+    // Every kind of application runs on its data folder alone: the lock is taken before either
+    // kind loads anything and held until the process ends.
+    const auto lock = LaunchGuard::claim(argc, argv);
+    if (!lock)
+        return lock.error();
     if (mode == "--headless") {
         QCoreApplication application(argc, argv);
         return HeadlessApplication::run();

@@ -54,6 +54,11 @@ QString envBackupRoot()
     return dataFolder() + QStringLiteral("/env-backups");
 }
 
+QString instanceLockFile()
+{
+    return dataFolder() + QStringLiteral("/instance.lock");
+}
+
 QString configHome()
 {
     return envOr("XDG_CONFIG_HOME", home() + QStringLiteral("/.config"));

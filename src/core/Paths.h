@@ -14,6 +14,8 @@ QString appsFile();
 QString runningFile();
 QString activityFile();
 QString envBackupRoot();
+// The lock that keeps a second copy of the program off the data folder.
+QString instanceLockFile();
 // $XDG_CONFIG_HOME (default ~/.config).
 QString configHome();
 // $XDG_CONFIG_HOME/Brevant/preferences.json.

@@ -29,6 +29,15 @@ void EnvEditorModel::startWatching()
         if (model)
             model->fileChanged();
     });
+    connect(m_watcher.get(), &EnvFileWatcher::errorChanged, this,
+            &EnvEditorModel::watchErrorChanged);
+    if (m_watcher->error())
+        Q_EMIT watchErrorChanged();
+}
+
+std::optional<FileWatchError> EnvEditorModel::watchError() const
+{
+    return m_watcher ? m_watcher->error() : std::nullopt;
 }
 
 void EnvEditorModel::reload()

@@ -59,6 +59,10 @@ public:
     // Content hash of the bytes the document was read from or written as; none for a missing file.
     [[nodiscard]] const std::optional<QString>& hash() const { return m_state.hash; }
     [[nodiscard]] bool isWatching() const { return m_watcher != nullptr; }
+    // Why changes made by other programs are not followed in full: a system limit refused the
+    // watch (see EnvFileWatcher::error()). The editor says so, as the user would otherwise trust
+    // a view that no longer follows the file.
+    [[nodiscard]] std::optional<FileWatchError> watchError() const;
 
     // Starts following changes that other programs make to the file (see fileChanged()).
     void startWatching();
@@ -119,6 +123,8 @@ Q_SIGNALS:
     void changed();
     // After every successful save, once the session shows the written file.
     void saved();
+    // Apart from the session's state: the watch of the file failed or came back.
+    void watchErrorChanged();
 
 private:
     struct State

@@ -1,23 +1,18 @@
 #include "env/EnvFileWatcher.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <array>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <sys/inotify.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
 // Writes, size changes, attribute changes, deletion and renames of the object itself, and, for
 // the folder, of anything in it.
-constexpr uint32_t fileEvents =
+constexpr std::uint32_t fileEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
-constexpr uint32_t directoryEvents =
+constexpr std::uint32_t directoryEvents =
     fileEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 } // namespace
@@ -38,62 +33,68 @@ EnvFileWatcher::EnvFileWatcher(QString filePath, std::function<void()> onChange,
             action();
     });
 
-    m_inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (m_inotify < 0)
+    auto hub = InotifyHub::shared();
+    if (!hub) {
+        m_hubFailure = hub.error();
         return;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_filePath).absolutePath());
-    m_directoryWatch =
-        ::inotify_add_watch(m_inotify, folder.constData(), directoryEvents | IN_ONLYDIR);
+    }
+    m_hub = std::move(*hub);
+    if (auto watch = watchPath(QFileInfo(m_filePath).absolutePath(), directoryEvents | IN_ONLYDIR,
+                               m_directoryFailure))
+        m_directoryWatch = std::move(*watch);
     watchFile();
-    m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &EnvFileWatcher::readEvents);
 }
 
-EnvFileWatcher::~EnvFileWatcher()
+EnvFileWatcher::~EnvFileWatcher() = default;
+
+std::optional<FileWatchError> EnvFileWatcher::error() const
 {
-    m_pending.stop();
-    delete m_notifier;
-    if (m_inotify >= 0)
-        ::close(m_inotify); // removes every watch with it
+    if (m_hubFailure)
+        return m_hubFailure;
+    return m_directoryFailure ? m_directoryFailure : m_fileFailure;
+}
+
+std::optional<InotifyWatch> EnvFileWatcher::watchPath(const QString& path, std::uint32_t mask,
+                                                      std::optional<FileWatchError>& failure)
+{
+    auto watch = m_hub->watch(
+        path, mask, [this](const QList<InotifyHub::Event>& events) { handleEvents(events); });
+    if (watch) {
+        setFailure(failure, std::nullopt);
+        return std::move(*watch);
+    }
+    // A path that is not there is the normal state of a missing file, not a failure.
+    setFailure(failure, watch.error().isLimit() ? std::optional(watch.error()) : std::nullopt);
+    return std::nullopt;
+}
+
+void EnvFileWatcher::setFailure(std::optional<FileWatchError>& slot,
+                                std::optional<FileWatchError> failure)
+{
+    if (slot == failure)
+        return;
+    const std::optional<FileWatchError> before = error();
+    slot = std::move(failure);
+    if (error() != before)
+        Q_EMIT errorChanged();
 }
 
 void EnvFileWatcher::watchFile()
 {
-    if (m_fileWatch >= 0)
-        ::inotify_rm_watch(m_inotify, m_fileWatch); // fails harmlessly when the kernel dropped it
-    m_fileWatch =
-        ::inotify_add_watch(m_inotify, QFile::encodeName(m_filePath).constData(), fileEvents);
+    // The new watch is made before the old one goes: for the same file the two share one kernel
+    // watch, which then stays in place instead of being removed and made again.
+    std::optional<InotifyWatch> watch = watchPath(m_filePath, fileEvents, m_fileFailure);
+    m_fileWatch = watch ? std::move(*watch) : InotifyWatch();
 }
 
-void EnvFileWatcher::readEvents()
+void EnvFileWatcher::handleEvents(const QList<InotifyHub::Event>& events)
 {
-    alignas(inotify_event) std::array<char, 16 * 1024> buffer{};
-    bool relevant = false;
-    for (;;) {
-        const ssize_t length = ::read(m_inotify, buffer.data(), buffer.size());
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0)
-            break;
-        for (ssize_t offset = 0; offset < length;) {
-            inotify_event event{};
-            std::memcpy(&event, buffer.data() + offset, sizeof event);
-            offset += static_cast<ssize_t>(sizeof event + event.len);
-            // IN_IGNORED follows every watch removed, our own re-arming included: reacting to it
-            // would re-arm forever. Events of a file watch already replaced are stale.
-            if (event.mask & IN_IGNORED)
-                continue;
-            if (event.mask & IN_Q_OVERFLOW || event.wd == m_directoryWatch
-                || (event.wd == m_fileWatch && m_fileWatch >= 0))
-                relevant = true;
-        }
-    }
-    if (relevant)
-        handleEvent();
-}
-
-void EnvFileWatcher::handleEvent()
-{
+    // IN_IGNORED only says that a watch is gone, after the event that removed it was reported.
+    const bool relevant = std::any_of(events.begin(), events.end(), [](const auto& event) {
+        return (event.mask & ~std::uint32_t(IN_IGNORED)) != 0;
+    });
+    if (!relevant)
+        return;
     // Follow a file replaced by a rename (the old watch sees the unlinked file) and pick up a
     // file that has just been created.
     watchFile();

@@ -58,7 +58,8 @@ TEST_P(HeadlessQuit, StartsFindsOrphansAndQuitsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeadlessQuit,
                          testing::Values(SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"Interrupt", SIGINT}),
+                                         SignalCase{"Interrupt", SIGINT},
+                                         SignalCase{"HangUp", SIGHUP}),
                          [](const testing::TestParamInfo<SignalCase>& param) {
                              return std::string(param.param.name);
                          });

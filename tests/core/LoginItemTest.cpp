@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gio/gdesktopappinfo.h>
@@ -124,6 +125,20 @@ TEST_F(LoginItemTest, AnUnwritableAutostartPlaceGivesTheSystemsReason)
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
     EXPECT_EQ(item.errorMessage(), std::nullopt);
     EXPECT_EQ(errorChanged.count(), 2);
+}
+
+TEST_F(LoginItemTest, TheEntryPassesTheDesktopEntryValidator)
+{
+    LoginItem item(makeProgram(QStringLiteral("Orvane Deploy/bin/orvane-deploy")));
+    item.setEnabled(true);
+    ASSERT_EQ(item.status(), LoginItem::Status::enabled);
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start(QStringLiteral("desktop-file-validate"), {LoginItem::entryPath()});
+    ASSERT_TRUE(validator.waitForFinished(30000));
+    EXPECT_EQ(validator.exitCode(), 0);
+    // It exits 0 on mere warnings; they are faults all the same.
+    EXPECT_EQ(validator.readAll().toStdString(), "");
 }
 
 // The desktop's own launcher reads the entry: whatever the program's path holds, it starts that

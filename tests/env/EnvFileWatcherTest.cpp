@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,22 @@ void saveByRename(const QString& path, const QByteArray& bytes)
     writeFile(temporary, bytes);
     ASSERT_EQ(
         ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// inotify instances open in this process.
+int inotifyInstances()
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry :
+         descriptors.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(descriptors.filePath(entry));
+        if (::readlink(link.constData(), target, sizeof(target) - 1) > 0
+            && std::string_view(target) == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
 }
 
 void appendInPlace(const QString& path, const QByteArray& bytes)
@@ -205,6 +225,62 @@ TEST(EnvFileWatcher, TheActionMayDestroyTheWatcher)
     appendInPlace(file, "B=2\n");
     ASSERT_TRUE(waitUntil([&] { return reports == 1; }, deadlineMs));
     EXPECT_EQ(watcher, nullptr);
+}
+
+// The kernel gives each user 128 inotify instances for all programs together: the watchers of a
+// program with many .env files must not use one each.
+TEST(EnvFileWatcher, ManyWatchersShareOneInotifyInstance)
+{
+    TestEnvironment environment;
+    constexpr int count = 200;
+    std::vector<int> reports(count, 0);
+    std::vector<std::unique_ptr<EnvFileWatcher>> watchers;
+    const auto file = [&](int i) {
+        return environment.root() + QStringLiteral("/app%1/.env").arg(i);
+    };
+    for (int i = 0; i < count; ++i) {
+        writeFile(file(i), "A=1\n");
+        watchers.push_back(
+            std::make_unique<EnvFileWatcher>(file(i), [&reports, i] { ++reports[i]; }));
+        ASSERT_FALSE(watchers.back()->error().has_value())
+            << i << ": " << watchers.back()->error()->description().toStdString();
+        ASSERT_TRUE(watchers.back()->hasFileSource() && watchers.back()->hasDirectorySource()) << i;
+    }
+    EXPECT_EQ(inotifyInstances(), 1);
+
+    const std::vector<int> changed = {0, count / 2, count - 1};
+    for (const int i : changed)
+        appendInPlace(file(i), "B=2\n");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(changed.begin(), changed.end(),
+                               [&](int i) { return reports[i] > 0; });
+        },
+        deadlineMs));
+    spin(3 * EnvFileWatcher::debounceMs);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(reports[i], std::count(changed.begin(), changed.end(), i) ? 1 : 0) << i;
+}
+
+// Two watchers of one file share the kernel's watches; either may go without the other noticing.
+TEST(EnvFileWatcher, WatchersOfOneFileOutliveEachOther)
+{
+    WatchedFile w;
+    int otherReports = 0;
+    auto other = std::make_unique<EnvFileWatcher>(w.file, [&] { ++otherReports; });
+    saveByRename(w.file, "A=2\n");
+    w.expectOneMoreReport(0);
+    ASSERT_TRUE(waitUntil([&] { return otherReports == 1; }, deadlineMs));
+
+    other.reset();
+    appendInPlace(w.file, "B=2\n");
+    w.expectOneMoreReport(1);
+    EXPECT_TRUE(w.watcher->hasFileSource());
+
+    other = std::make_unique<EnvFileWatcher>(w.file, [&] { ++otherReports; });
+    w.watcher.reset();
+    appendInPlace(w.file, "C=3\n");
+    EXPECT_TRUE(waitUntil([&] { return otherReports == 2; }, deadlineMs));
 }
 
 } // namespace

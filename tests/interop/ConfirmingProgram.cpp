@@ -2,6 +2,7 @@
 // writes each question on standard error as one JSON line after "confirmation: ", so the
 // official client's scenario can check what the user would have been asked.
 #include "app/HeadlessApplication.h"
+#include "app/LaunchGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -32,6 +33,10 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // Started as the program itself is: alone on its data folder.
+    const auto lock = LaunchGuard::claim(argc, argv);
+    if (!lock)
+        return lock.error();
     QCoreApplication application(argc, argv);
     return HeadlessApplication::run(std::make_shared<AllowingConfirmer>());
 }

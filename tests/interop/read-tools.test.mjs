@@ -5,7 +5,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHTTP.js';
+import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 import { freePort, httpToken, makeHome, relay, startProgram } from './support.mjs';
 
 const readTools = ['list_apps', 'get_app', 'get_logs', 'list_env_files', 'read_env', 'detect_project'];
@@ -115,7 +115,7 @@ describe('the read tools with the official client', () => {
     const client = new Client({ name: 'interop', version: '1.0.0' });
     await client.connect(transport);
     try {
-      assert.ok(transport.sessionID);
+      assert.ok(transport.sessionId);
       await converse(client);
       await transport.terminateSession();
     } finally {

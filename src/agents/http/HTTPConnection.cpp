@@ -22,12 +22,6 @@ HTTPConnection::HTTPConnection(UniqueFD socket, Answer answer,
     m_deadline.start(m_requestTimeout);
 }
 
-HTTPConnection::~HTTPConnection()
-{
-    if (m_stream)
-        m_stream->cancel();
-}
-
 void HTTPConnection::abort()
 {
     if (m_phase == Phase::closed)
@@ -36,10 +30,6 @@ void HTTPConnection::abort()
     m_deadline.stop();
     m_readable.setEnabled(false);
     m_writable.setEnabled(false);
-    if (m_stream) {
-        disconnect(m_stream.get(), nullptr, this, nullptr);
-        m_stream->cancel();
-    }
     m_socket.reset();
     Q_EMIT closed();
 }
@@ -61,10 +51,10 @@ void HTTPConnection::peerFinishedSending()
 {
     m_peerDone = true;
     m_readable.setEnabled(false);
-    // Before a whole request, nothing can be answered; during a stream the client has left; once
-    // our answer is out, the exchange is over. While the answer is being made or written, a client
-    // that only half-closed still waits for it.
-    if (m_phase == Phase::receiving || m_stream || (m_writingDone && m_output.isEmpty()))
+    // Before a whole request, nothing can be answered; once our answer is out, the exchange is
+    // over. While the answer is being made or written, a client that only half-closed still
+    // waits for it.
+    if (isWaitingOnPeer())
         abort();
 }
 
@@ -76,11 +66,14 @@ void HTTPConnection::received(QByteArrayView bytes)
     case HTTPRequestParser::State::complete:
         m_phase = Phase::answering;
         m_deadline.stop();
-        answer(m_parser.request());
+        answer(m_parser.takeRequest());
         break;
     case HTTPRequestParser::State::malformed:
-        m_phase = Phase::answering;
         send(HTTPResponse::invalidRequest(400, QStringLiteral("Malformed request line")));
+        break;
+    case HTTPRequestParser::State::tooManyHeaderLines:
+        send(HTTPResponse::invalidRequest(431, QStringLiteral("More than %1 header lines")
+                                                   .arg(HTTPRequestParser::maximumHeaderLines)));
         break;
     case HTTPRequestParser::State::incomplete:
         if (m_parser.bufferedSize() > maximumRequestSize)
@@ -98,59 +91,27 @@ QCoro::Task<> HTTPConnection::answer(HTTPRequest request)
     } catch (const std::exception& failure) {
         response = HTTPResponse::internalError(500, QString::fromUtf8(failure.what()));
     }
-    if (!self || self->m_phase == Phase::closed) {
-        // Nobody is left to read it; a producer of a stream learns that it can stop.
-        if (response->streamSource())
-            response->streamSource()->cancel();
-        co_return;
-    }
-    self->send(*response);
+    if (self && self->m_phase != Phase::closed)
+        self->send(*response);
 }
 
 void HTTPConnection::send(const HTTPResponse& response)
 {
     m_phase = Phase::sending;
-    write(response.head());
-    if (response.kind() != HTTPResponse::Kind::stream || !response.streamSource()) {
-        write(response.body());
-        finishWriting();
-        return;
-    }
-    if (m_peerDone) {
-        response.streamSource()->cancel();
-        abort();
-        return;
-    }
-    m_stream = response.streamSource();
-    connect(m_stream.get(), &HTTPStream::chunksAvailable, this, &HTTPConnection::forwardStream);
-    connect(m_stream.get(), &HTTPStream::finished, this, &HTTPConnection::forwardStream);
-    connect(m_stream.get(), &HTTPStream::cancelled, this, &HTTPConnection::abort);
-    forwardStream();
-}
-
-void HTTPConnection::forwardStream()
-{
-    if (m_phase != Phase::sending || !m_stream)
-        return;
-    write(m_stream->takeAvailable());
-    if (m_phase == Phase::sending && m_stream && m_stream->isFinished()) {
-        disconnect(m_stream.get(), nullptr, this, nullptr);
-        m_stream.reset();
-        finishWriting();
-    }
-}
-
-void HTTPConnection::write(const QByteArray& bytes)
-{
-    m_output.append(bytes);
+    // What the request left unread is of no more use; the parser lets its bytes go.
+    m_parser = HTTPRequestParser();
+    m_output = response.head() + response.body();
+    m_written = 0;
+    m_deadline.start(m_requestTimeout);
     flush();
 }
 
 void HTTPConnection::flush()
 {
-    while (!m_output.isEmpty()) {
-        const ssize_t count = ::send(m_socket.get(), m_output.constData(),
-                                     static_cast<size_t>(m_output.size()), MSG_NOSIGNAL);
+    while (m_written < m_output.size()) {
+        const ssize_t count =
+            ::send(m_socket.get(), m_output.constData() + m_written,
+                   static_cast<size_t>(m_output.size() - m_written), MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -161,11 +122,11 @@ void HTTPConnection::flush()
             abort(); // the peer is gone
             return;
         }
-        m_output.remove(0, count);
+        m_written += count;
     }
+    m_output = QByteArray();
+    m_written = 0;
     m_writable.setEnabled(false);
-    if (!m_writingDone)
-        return;
     if (m_peerDone) {
         abort();
         return;
@@ -174,11 +135,4 @@ void HTTPConnection::flush()
     // unread bytes makes the kernel answer with a reset, which can destroy the response before
     // the client has read it. The deadline ends the wait for a peer that never closes.
     ::shutdown(m_socket.get(), SHUT_WR);
-}
-
-void HTTPConnection::finishWriting()
-{
-    m_writingDone = true;
-    m_deadline.start(m_requestTimeout);
-    flush();
 }

@@ -10,12 +10,11 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
-#include <memory>
 
 // One accepted connection of the loopback listener: it reads exactly one request, has it
-// answered, writes the answer (whole, or chunk by chunk for a stream) and closes. A connection
-// that does not deliver a whole request in time, sends more than the size limit first, or goes
-// away early is closed without an answer.
+// answered, writes the answer and closes. A connection that does not deliver a whole request in
+// time, sends more than the size limit first, or goes away early is closed without an answer; a
+// head with too many header lines is answered 431 at once.
 //
 // It works on the descriptor itself rather than through QTcpSocket, which tears the socket down
 // as soon as the peer finishes sending: a client that half-closes after its request must still
@@ -31,13 +30,20 @@ public:
     static constexpr qsizetype readChunkSize = 65536;
 
     // Takes ownership of the connected, non-blocking descriptor. `requestTimeout` bounds both the
-    // wait for a whole request and the wait for the peer to take a finished answer.
+    // wait for a whole request and the wait for the peer to take a finished answer; the time the
+    // answer takes to make (a confirmation, a start) is not bounded here.
     HTTPConnection(UniqueFD socket, Answer answer, std::chrono::milliseconds requestTimeout,
                    QObject* parent = nullptr);
-    ~HTTPConnection() override;
 
-    // Drops the connection at once, without an answer; a stream being sent is cancelled.
+    // Drops the connection at once, without an answer.
     void abort();
+
+    // Waiting on the peer alone: for the rest of its request, or, with the whole answer sent,
+    // for the peer to close. Nobody waits on such a connection; dropping it loses no answer.
+    [[nodiscard]] bool isWaitingOnPeer() const
+    {
+        return m_phase == Phase::receiving || (m_phase == Phase::sending && m_output.isEmpty());
+    }
 
 Q_SIGNALS:
     // The connection is over; the owner may delete it.
@@ -57,10 +63,7 @@ private:
     void received(QByteArrayView bytes);
     QCoro::Task<> answer(HTTPRequest request);
     void send(const HTTPResponse& response);
-    void forwardStream();
-    void write(const QByteArray& bytes);
     void flush();
-    void finishWriting();
 
     UniqueFD m_socket;
     QSocketNotifier m_readable;
@@ -69,9 +72,9 @@ private:
     std::chrono::milliseconds m_requestTimeout;
     HTTPRequestParser m_parser;
     Phase m_phase = Phase::receiving;
-    std::shared_ptr<HTTPStream> m_stream;
+    // The answer and how much of it the peer has taken.
     QByteArray m_output;
-    bool m_writingDone = false;
+    qsizetype m_written = 0;
     bool m_peerDone = false;
     QTimer m_deadline;
 };

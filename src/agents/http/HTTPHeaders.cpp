@@ -8,33 +8,20 @@ HTTPHeaders::HTTPHeaders(std::initializer_list<Field> fields)
 
 void HTTPHeaders::set(const QString& name, const QString& value)
 {
-    const qsizetype index = indexOf(name);
-    if (index < 0)
-        m_fields.append({name, value});
-    else
-        m_fields[index] = {name, value};
-}
-
-void HTTPHeaders::remove(const QString& name)
-{
-    const qsizetype index = indexOf(name);
-    if (index >= 0)
-        m_fields.removeAt(index);
+    const QString folded = fold(name);
+    const auto position = m_index.constFind(folded);
+    if (position != m_index.cend()) {
+        m_fields[*position] = {name, value};
+        return;
+    }
+    m_index.insert(folded, m_fields.size());
+    m_fields.append({name, value});
 }
 
 std::optional<QString> HTTPHeaders::value(const QString& name) const
 {
-    const qsizetype index = indexOf(name);
-    if (index < 0)
+    const auto position = m_index.constFind(fold(name));
+    if (position == m_index.cend())
         return std::nullopt;
-    return m_fields.at(index).second;
-}
-
-qsizetype HTTPHeaders::indexOf(const QString& name) const
-{
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (m_fields.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_fields.at(*position).second;
 }

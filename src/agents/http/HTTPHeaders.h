@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <initializer_list>
@@ -8,7 +9,8 @@
 
 // HTTP header fields in the order they were set. Names keep the spelling they were given but are
 // matched without regard to case, as HTTP requires; setting a name that is already there replaces
-// that field instead of adding a second one.
+// that field instead of adding a second one. Lookups go through an index of the case-folded
+// names, so filling in a request's many header lines costs time linear in their number.
 class HTTPHeaders
 {
 public:
@@ -18,16 +20,20 @@ public:
     HTTPHeaders(std::initializer_list<Field> fields);
 
     void set(const QString& name, const QString& value);
-    void remove(const QString& name);
     [[nodiscard]] std::optional<QString> value(const QString& name) const;
-    [[nodiscard]] bool contains(const QString& name) const { return value(name).has_value(); }
+    [[nodiscard]] bool contains(const QString& name) const { return m_index.contains(fold(name)); }
     [[nodiscard]] const QList<Field>& fields() const { return m_fields; }
     [[nodiscard]] bool isEmpty() const { return m_fields.isEmpty(); }
 
-    friend bool operator==(const HTTPHeaders&, const HTTPHeaders&) = default;
+    friend bool operator==(const HTTPHeaders& a, const HTTPHeaders& b)
+    {
+        return a.m_fields == b.m_fields;
+    }
 
 private:
-    [[nodiscard]] qsizetype indexOf(const QString& name) const;
+    [[nodiscard]] static QString fold(const QString& name) { return name.toCaseFolded(); }
 
     QList<Field> m_fields;
+    // Case-folded name to its position in m_fields.
+    QHash<QString, qsizetype> m_index;
 };

@@ -2,21 +2,23 @@
 
 namespace {
 
-const QByteArray headTerminator = QByteArrayLiteral("\r\n\r\n");
+const QByteArray lineEnd = QByteArrayLiteral("\r\n");
 
-QString trimSpacesAndTabs(QStringView text)
+QByteArrayView trimSpacesAndTabs(QByteArrayView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
+
+// The head is decoded line by line rather than as a whole: CR, LF, colons, spaces and tabs are
+// single bytes that no UTF-8 sequence contains, so splitting and trimming the bytes first gives
+// the same text as decoding first, invalid sequences replaced alike.
 
 HTTPRequestParser::State HTTPRequestParser::append(QByteArrayView bytes)
 {
@@ -24,45 +26,74 @@ HTTPRequestParser::State HTTPRequestParser::append(QByteArrayView bytes)
         return m_state;
     m_buffer.append(bytes);
     if (m_bodyStart < 0) {
-        const qsizetype found = m_buffer.indexOf(headTerminator, m_searchFrom);
-        if (found < 0) {
-            // The terminator may straddle this packet and the next one.
-            m_searchFrom = std::max<qsizetype>(0, m_buffer.size() - (headTerminator.size() - 1));
+        if (!readHeadLines())
+            return m_state;
+        if (m_malformedRequestLine) {
+            m_state = State::malformed;
             return m_state;
         }
-        m_bodyStart = found + headTerminator.size();
-        parseHead(found);
-        if (m_state == State::malformed)
-            return m_state;
+        bool isNumber = false;
+        const qint64 length = m_request.headers.value(QStringLiteral("Content-Length"))
+                                  .value_or(QString())
+                                  .toLongLong(&isNumber, 10);
+        m_contentLength = isNumber ? std::max<qint64>(0, length) : 0;
     }
     takeBodyIfComplete();
     return m_state;
 }
 
-void HTTPRequestParser::parseHead(qsizetype headLength)
+HTTPRequest HTTPRequestParser::takeRequest()
 {
-    const QString head = QString::fromUtf8(m_buffer.constData(), headLength);
-    const QStringList lines = head.split(QStringLiteral("\r\n"));
-    const QStringList words = lines.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 2) {
-        m_state = State::malformed;
-        return;
+    m_buffer = QByteArray();
+    return std::exchange(m_request, HTTPRequest());
+}
+
+bool HTTPRequestParser::readHeadLines()
+{
+    // The first CR LF CR LF is a line end that ends an empty line other than the first one. Line
+    // ends cannot overlap, so stepping from one to the next finds it exactly.
+    for (;;) {
+        const qsizetype found = m_buffer.indexOf(lineEnd, m_scanFrom);
+        if (found < 0) {
+            // A CR at the very end may be the start of the next packet's line end.
+            m_scanFrom = std::max(m_lineStart, m_buffer.size() - (lineEnd.size() - 1));
+            return false;
+        }
+        const QByteArrayView line =
+            QByteArrayView(m_buffer).sliced(m_lineStart, found - m_lineStart);
+        m_scanFrom = m_lineStart = found + lineEnd.size();
+        if (line.isEmpty() && found > 0) {
+            m_bodyStart = m_lineStart;
+            return true;
+        }
+        if (++m_lineCount > maximumHeaderLines + 1) {
+            m_state = State::tooManyHeaderLines;
+            return false;
+        }
+        if (m_lineCount == 1)
+            parseRequestLine(line);
+        else
+            parseHeaderLine(line);
     }
+}
+
+void HTTPRequestParser::parseRequestLine(QByteArrayView line)
+{
+    const QStringList words = QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m_malformedRequestLine = words.size() < 2;
+    if (m_malformedRequestLine)
+        return;
     m_request.method = words.at(0);
     m_request.path = words.at(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        m_request.headers.set(trimSpacesAndTabs(QStringView(line).first(colon)),
-                              trimSpacesAndTabs(QStringView(line).sliced(colon + 1)));
-    }
-    bool isNumber = false;
-    const qint64 length = m_request.headers.value(QStringLiteral("Content-Length"))
-                              .value_or(QString())
-                              .toLongLong(&isNumber, 10);
-    m_contentLength = isNumber ? std::max<qint64>(0, length) : 0;
+}
+
+void HTTPRequestParser::parseHeaderLine(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return;
+    m_request.headers.set(QString::fromUtf8(trimSpacesAndTabs(line.first(colon))),
+                          QString::fromUtf8(trimSpacesAndTabs(line.sliced(colon + 1))));
 }
 
 void HTTPRequestParser::takeBodyIfComplete()

@@ -46,13 +46,6 @@ HTTPResponse HTTPResponse::data(QByteArray body, HTTPHeaders headers)
     return response;
 }
 
-HTTPResponse HTTPResponse::stream(std::shared_ptr<HTTPStream> stream, HTTPHeaders headers)
-{
-    HTTPResponse response(Kind::stream, 200, std::move(headers));
-    response.m_stream = std::move(stream);
-    return response;
-}
-
 HTTPResponse HTTPResponse::error(int status, int code, const QString& message,
                                  std::optional<QString> sessionID, HTTPHeaders headers)
 {
@@ -107,6 +100,8 @@ QByteArray HTTPResponse::reasonPhrase(int status)
         return "Unsupported Media Type";
     case 421:
         return "Misdirected Request";
+    case 431:
+        return "Request Header Fields Too Large";
     default:
         return "Error";
     }
@@ -116,14 +111,7 @@ QByteArray HTTPResponse::head() const
 {
     HTTPHeaders sent = m_headers;
     sent.set(QStringLiteral("Connection"), QStringLiteral("close"));
-    if (m_kind == Kind::stream) {
-        if (!sent.contains(QStringLiteral("Content-Type")))
-            sent.set(QStringLiteral("Content-Type"), QStringLiteral("text/event-stream"));
-        sent.set(QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
-        sent.remove(QStringLiteral("Content-Length"));
-    } else {
-        sent.set(QStringLiteral("Content-Length"), QString::number(m_body.size()));
-    }
+    sent.set(QStringLiteral("Content-Length"), QString::number(m_body.size()));
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reasonPhrase(m_status) + "\r\n";
     for (const auto& [name, value] : sent.fields())

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "agents/http/HTTPHeaders.h"
-#include "agents/http/HTTPStream.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 #include <optional>
 
-// One answer of the listener: accepted (202), ok (200 without body), data (200 with a body),
-// stream (200 with chunks produced over time) or error (any status with a JSON-RPC error body).
+// One answer of the listener: accepted (202), ok (200 without body), data (200 with a body) or
+// error (any status with a JSON-RPC error body).
 class HTTPResponse
 {
 public:
@@ -18,7 +16,6 @@ public:
         accepted,
         ok,
         data,
-        stream,
         error
     };
 
@@ -28,8 +25,6 @@ public:
     [[nodiscard]] static HTTPResponse accepted(HTTPHeaders headers = {});
     [[nodiscard]] static HTTPResponse ok(HTTPHeaders headers = {});
     [[nodiscard]] static HTTPResponse data(QByteArray body, HTTPHeaders headers = {});
-    [[nodiscard]] static HTTPResponse stream(std::shared_ptr<HTTPStream> stream,
-                                             HTTPHeaders headers = {});
     // Adds "Content-Type: application/json" and, with a session, "MCP-Session-Id" to `headers`.
     [[nodiscard]] static HTTPResponse error(int status, int code, const QString& message,
                                             std::optional<QString> sessionID = std::nullopt,
@@ -47,11 +42,9 @@ public:
     [[nodiscard]] int status() const { return m_status; }
     [[nodiscard]] const HTTPHeaders& headers() const { return m_headers; }
     [[nodiscard]] const QByteArray& body() const { return m_body; }
-    [[nodiscard]] const std::shared_ptr<HTTPStream>& streamSource() const { return m_stream; }
 
     // Status line and header fields as sent, ending with the blank line: the response's headers
-    // plus "Connection: close", and for a stream a default Content-Type and "Cache-Control:
-    // no-cache", for anything else Content-Length.
+    // plus "Connection: close" and Content-Length.
     [[nodiscard]] QByteArray head() const;
 
     // {"jsonrpc":"2.0","error":{"code":C,"message":M},"id":null}, compactly encoded.
@@ -65,5 +58,4 @@ private:
     int m_status;
     HTTPHeaders m_headers;
     QByteArray m_body;
-    std::shared_ptr<HTTPStream> m_stream;
 };

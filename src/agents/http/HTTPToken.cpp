@@ -3,6 +3,7 @@
 #include "agents/http/RuntimeSecretFile.h"
 #include "core/Paths.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -36,6 +37,24 @@ QString service()
     return QString::fromLatin1(HTTPToken::keychainService);
 }
 
+QCoro::Task<std::optional<QString>> readFromSecretService()
+{
+    QKeychain::ReadPasswordJob read(service());
+    if (!co_await run(read))
+        co_return std::nullopt;
+    co_return decodeToken(read.binaryData());
+}
+
+// Replaces the Secret Service's item; true when the new one is there.
+QCoro::Task<bool> writeToSecretService(QString token)
+{
+    QKeychain::DeletePasswordJob remove(service());
+    co_await run(remove);
+    QKeychain::WritePasswordJob write(service());
+    write.setBinaryData(token.toUtf8());
+    co_return co_await run(write);
+}
+
 } // namespace
 
 HTTPToken::HTTPToken(std::function<QString()> runtimeFolder, QObject* parent)
@@ -60,12 +79,13 @@ QString HTTPToken::generate()
 
 QCoro::Task<std::optional<QString>> HTTPToken::storedToken()
 {
-    QKeychain::ReadPasswordJob read(service());
-    if (co_await run(read)) {
-        if (auto token = decodeToken(read.binaryData())) {
-            setStorage(Storage::secretService);
-            co_return token;
-        }
+    const QPointer<HTTPToken> self(this);
+    std::optional<QString> kept = co_await readFromSecretService();
+    if (!self)
+        co_return std::nullopt;
+    if (kept) {
+        setStorage(Storage::secretService);
+        co_return kept;
     }
     const QString file = runtimeFilePath();
     if (!file.isEmpty()) {
@@ -89,12 +109,12 @@ QCoro::Task<QString> HTTPToken::newToken()
     m_memory = token;
     m_active = token;
 
-    QKeychain::DeletePasswordJob remove(service());
-    co_await run(remove);
-    QKeychain::WritePasswordJob write(service());
-    write.setBinaryData(token.toUtf8());
+    const QPointer<HTTPToken> self(this);
+    const bool inSecretService = co_await writeToSecretService(token);
+    if (!self)
+        co_return QString();
     const QString file = runtimeFilePath();
-    if (co_await run(write)) {
+    if (inSecretService) {
         // No second copy of the secret outside the Secret Service.
         if (!file.isEmpty())
             RuntimeSecretFile::remove(file);
@@ -109,8 +129,12 @@ QCoro::Task<QString> HTTPToken::newToken()
 
 QCoro::Task<QString> HTTPToken::currentToken()
 {
-    if (std::optional<QString> stored = co_await storedToken())
+    const QPointer<HTTPToken> self(this);
+    const std::optional<QString> stored = co_await storedToken();
+    if (stored)
         co_return QString(*stored);
+    if (!self)
+        co_return QString();
     co_return co_await newToken();
 }
 
@@ -118,16 +142,43 @@ QCoro::Task<QString> HTTPToken::activeToken()
 {
     if (m_active)
         co_return QString(*m_active);
-    const QString token = co_await currentToken();
-    // A newToken() that finished meanwhile wins over what was read before it.
-    if (!m_active)
-        m_active = token;
-    co_return QString(*m_active);
+    // A copy of the shared future: the wait must not depend on this object, which may be gone
+    // when it ends.
+    QFuture<QString> settling;
+    if (m_settling) {
+        settling = *m_settling;
+    } else {
+        auto settled = std::make_shared<QPromise<QString>>();
+        settled->start();
+        settling = settled->future();
+        m_settling = settling;
+        settle(std::move(settled));
+    }
+    co_return co_await settling;
 }
 
-QString HTTPToken::currentTokenBlocking()
+QCoro::Task<> HTTPToken::settle(std::shared_ptr<QPromise<QString>> settled)
 {
-    return QCoro::waitFor(currentToken());
+    const QPointer<HTTPToken> self(this);
+    QString token = co_await currentToken();
+    if (self) {
+        // A newToken() that finished meanwhile wins over what was read before it.
+        if (!self->m_active)
+            self->m_active = token;
+        token = *self->m_active;
+        self->m_settling.reset();
+    } else {
+        token.clear();
+    }
+    settled->addResult(token);
+    settled->finish();
+}
+
+QCoro::Task<QString> HTTPToken::activeTokenOf(QPointer<HTTPToken> token)
+{
+    if (!token)
+        co_return QString(); // matches no request
+    co_return co_await token->activeToken();
 }
 
 void HTTPToken::setStorage(Storage storage)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
+#include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The bearer token of the agents' HTTP endpoint: 64 lower-case hex digits from 32 random bytes.
@@ -11,6 +15,9 @@
 // Secret Service it goes to the file "http-token" in the private runtime folder, which lives in
 // memory and disappears at logout, and never to a persistent file; without a runtime folder it is
 // only kept by this object until the program quits.
+//
+// Every operation may be awaited past this object's end: it then completes with nothing (an
+// empty token, which matches no request) and touches nothing of the object.
 class HTTPToken : public QObject
 {
     Q_OBJECT
@@ -37,13 +44,13 @@ public:
     [[nodiscard]] QCoro::Task<QString> newToken();
     // The stored token, or a new one when none is stored.
     [[nodiscard]] QCoro::Task<QString> currentToken();
-    // The token requests are checked against: the current token, read from the stores once and
-    // then kept by this object until newToken() replaces it, so that answering a request never
-    // waits on the Secret Service.
+    // The token requests are checked against, and the one this program hands out: the current
+    // token, read from the stores once and then kept by this object until newToken() replaces it,
+    // so that answering a request never waits on the Secret Service. Callers that come while the
+    // first read is under way share it, so two first requests never make two tokens.
     [[nodiscard]] QCoro::Task<QString> activeToken();
-    // The same, waiting in a local event loop: only for the command line, never on the main
-    // thread of the running application.
-    [[nodiscard]] QString currentTokenBlocking();
+    // The active token of `token`, or an empty one once it is gone.
+    [[nodiscard]] static QCoro::Task<QString> activeTokenOf(QPointer<HTTPToken> token);
 
     // Where the token was last found or put; secretService until something says otherwise.
     [[nodiscard]] Storage storage() const { return m_storage; }
@@ -56,10 +63,14 @@ Q_SIGNALS:
     void storageChanged(HTTPToken::Storage storage);
 
 private:
+    // Reads or makes the active token once, for every caller waiting on `settled`.
+    QCoro::Task<> settle(std::shared_ptr<QPromise<QString>> settled);
     void setStorage(Storage storage);
 
     std::function<QString()> m_runtimeFolder;
     std::optional<QString> m_memory;
     std::optional<QString> m_active;
+    // The first read of the active token while it is under way.
+    std::optional<QFuture<QString>> m_settling;
     Storage m_storage = Storage::secretService;
 };

@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -42,7 +43,8 @@ private:
 };
 
 QCoro::Task<HTTPResponse> answerRequest(MCPHTTPServer::TokenSource token,
-                                        MCPHTTPServer::Route route, HTTPRequest request)
+                                        MCPHTTPServer::Route route, quint16 port,
+                                        HTTPRequest request)
 {
     if (!HTTPRequestChecks::isEndpointPath(request.path))
         co_return HTTPResponse::invalidRequest(404, QStringLiteral("Not found: use /mcp"));
@@ -56,6 +58,9 @@ QCoro::Task<HTTPResponse> answerRequest(MCPHTTPServer::TokenSource token,
     }
     if (!HTTPRequestChecks::isAllowedOrigin(request.headers.value(QStringLiteral("Origin"))))
         co_return HTTPResponse::invalidRequest(403, QStringLiteral("Origin not allowed"));
+    // A second wall against DNS rebinding, for the requests a browser makes without an Origin.
+    if (!HTTPRequestChecks::isAllowedHost(request.headers.value(QStringLiteral("Host")), port))
+        co_return HTTPResponse::invalidRequest(403, QStringLiteral("Host not allowed"));
     co_return co_await route(std::move(request));
 }
 
@@ -111,7 +116,7 @@ void MCPHTTPServer::stop()
 {
     m_listener.reset();
     m_port.reset();
-    const QSet<HTTPConnection*> open = std::exchange(m_connections, {});
+    const QList<HTTPConnection*> open = std::exchange(m_connections, {});
     for (HTTPConnection* connection : open) {
         disconnect(connection, nullptr, this, nullptr);
         connection->abort();
@@ -126,13 +131,26 @@ void MCPHTTPServer::accept(UniqueFD socket)
     const int flags = ::fcntl(socket.get(), F_GETFL);
     if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
         return;
-    auto answer = [token = m_token, route = m_route](HTTPRequest request) {
-        return answerRequest(token, route, std::move(request));
+    if (m_connections.size() >= maximumConnections && !closeOldestWaitingOnPeer())
+        return; // every open connection has an answer under way: this one goes at once
+    auto answer = [token = m_token, route = m_route,
+                   port = m_port.value_or(0)](HTTPRequest request) {
+        return answerRequest(token, route, port, std::move(request));
     };
     auto* connection = new HTTPConnection(std::move(socket), answer, m_requestTimeout, this);
-    m_connections.insert(connection);
+    m_connections.append(connection);
     connect(connection, &HTTPConnection::closed, this, [this, connection] {
-        m_connections.remove(connection);
+        m_connections.removeOne(connection);
         connection->deleteLater();
     });
+}
+
+bool MCPHTTPServer::closeOldestWaitingOnPeer()
+{
+    const auto oldest = std::find_if(m_connections.cbegin(), m_connections.cend(),
+                                     [](const HTTPConnection* c) { return c->isWaitingOnPeer(); });
+    if (oldest == m_connections.cend())
+        return false;
+    (*oldest)->abort(); // its closed() takes it out of the list
+    return true;
 }

@@ -5,8 +5,8 @@
 #include "core/UniqueFD.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <chrono>
 #include <expected>
@@ -18,8 +18,14 @@ class HTTPConnection;
 class QTcpServer;
 
 // The agents' HTTP endpoint: a minimal HTTP/1.1 listener on 127.0.0.1 only, one request per
-// connection. It checks the path ("/mcp"), the bearer token and the Origin itself and hands every
-// request that passes to `route`.
+// connection. It checks the path ("/mcp"), the bearer token, the Origin and the Host itself and
+// hands every request that passes to `route`.
+//
+// At most maximumConnections connections are open at once. A connection past that bound makes
+// room by closing the oldest one that waits on its peer alone (for the rest of its request, or
+// for its close after the whole answer), so idle, slow or lingering connections can neither take
+// memory without limit nor lock an honest client out; when every open connection has an answer
+// under way instead, the new one is closed at once.
 class MCPHTTPServer : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,9 @@ public:
     using Route = std::function<QCoro::Task<HTTPResponse>(HTTPRequest)>;
 
     static constexpr std::chrono::milliseconds defaultRequestTimeout = std::chrono::seconds(30);
+    // An agent client holds one connection per call in progress, and a few clients run at a
+    // time; 64 is far beyond that, and bounds what connections may buffer to 64 requests.
+    static constexpr qsizetype maximumConnections = 64;
 
     MCPHTTPServer(quint16 requestedPort, TokenSource token, Route route, QObject* parent = nullptr);
     ~MCPHTTPServer() override;
@@ -51,6 +60,8 @@ public:
 
 private:
     void accept(UniqueFD socket);
+    // Closes the oldest connection that waits on its peer alone; false when there is none.
+    bool closeOldestWaitingOnPeer();
 
     quint16 m_requestedPort;
     TokenSource m_token;
@@ -58,5 +69,6 @@ private:
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
     std::unique_ptr<QTcpServer> m_listener;
     std::optional<quint16> m_port;
-    QSet<HTTPConnection*> m_connections;
+    // In the order they were accepted.
+    QList<HTTPConnection*> m_connections;
 };

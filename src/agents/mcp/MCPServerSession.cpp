@@ -135,10 +135,12 @@ void MCPServerSession::handleRequest(const JSONRPCRequest& request)
             id, JSONRPCError::invalidRequest(QStringLiteral("the session is not initialized"))));
         return;
     }
-    if (method == toolsListMethod)
+    if (method == toolsListMethod) {
+        owe();
         serveToolsList(this, m_toolsListHandler, id);
-    else
+    } else {
         callTool(id, request.params);
+    }
 }
 
 JSONRPCResponse MCPServerSession::initialize(const QJsonValue& id, const QJsonValue& params)
@@ -199,6 +201,7 @@ void MCPServerSession::callTool(const QJsonValue& id, const QJsonValue& params)
             id, JSONRPCError::invalidParams(QStringLiteral("arguments must be an object"))));
         return;
     }
+    owe();
     serveToolsCall(this, m_toolsCallHandler, id, name.toString(), arguments.toObject());
 }
 
@@ -207,6 +210,22 @@ void MCPServerSession::reply(const JSONRPCResponse& response)
     if (m_state == State::finished || !m_transport)
         return;
     m_transport->send(response.toBytes());
+}
+
+void MCPServerSession::owe()
+{
+    ++m_answersOwed;
+    if (m_state != State::finished && m_transport)
+        m_transport->setAnswersOwed(m_answersOwed);
+}
+
+void MCPServerSession::replyOwed(const JSONRPCResponse& response)
+{
+    // The answer is queued before the count drops, or the transport could close without it.
+    reply(response);
+    --m_answersOwed;
+    if (m_state != State::finished && m_transport)
+        m_transport->setAnswersOwed(m_answersOwed);
 }
 
 // The two coroutines below run detached: their task objects are dropped at once and the frames
@@ -227,7 +246,7 @@ QCoro::Task<> MCPServerSession::serveToolsList(QPointer<MCPServerSession> sessio
         response = JSONRPCResponse::failure(id, handlerFailure(std::current_exception()));
     }
     if (session)
-        session->reply(response);
+        session->replyOwed(response);
 }
 
 QCoro::Task<> MCPServerSession::serveToolsCall(QPointer<MCPServerSession> session,
@@ -242,5 +261,5 @@ QCoro::Task<> MCPServerSession::serveToolsCall(QPointer<MCPServerSession> sessio
         response = JSONRPCResponse::failure(id, handlerFailure(std::current_exception()));
     }
     if (session)
-        session->reply(response);
+        session->replyOwed(response);
 }

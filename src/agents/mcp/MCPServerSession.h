@@ -83,6 +83,10 @@ private:
     [[nodiscard]] JSONRPCResponse initialize(const QJsonValue& id, const QJsonValue& params);
     void callTool(const QJsonValue& id, const QJsonValue& params);
     void reply(const JSONRPCResponse& response);
+    // For the answers prepared by a handler: counted while under way, so that a transport whose
+    // client stopped sending waits for them.
+    void owe();
+    void replyOwed(const JSONRPCResponse& response);
     void finish();
 
     static QCoro::Task<> serveToolsList(QPointer<MCPServerSession> session,
@@ -99,4 +103,5 @@ private:
     State m_state = State::notStarted;
     std::optional<MCPClientInfo> m_clientInfo;
     QString m_protocolVersion;
+    int m_answersOwed = 0;
 };

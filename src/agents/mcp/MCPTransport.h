@@ -19,6 +19,10 @@ public:
     virtual void send(const QByteArray& message) = 0;
     // Ends the connection; closed() follows once, if the transport was open.
     virtual void close() = 0;
+    // How many requests the session is still answering. A transport whose client can stop
+    // sending and still read (a socket the relay half-closes at the end of its input) stays open
+    // until those answers are out; for the others nothing depends on it.
+    virtual void setAnswersOwed(int /*count*/) {}
 
 Q_SIGNALS:
     void messageReceived(const QByteArray& message);

@@ -2,6 +2,7 @@
 
 #include "agents/socket/ApplicationLauncher.h"
 #include "agents/socket/UnixSocket.h"
+#include "core/InstanceLock.h"
 #include "core/Paths.h"
 #include "core/UniqueFD.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +28,8 @@ using namespace std::chrono_literals;
 constexpr auto retryWindow = 20s;
 constexpr auto retryInterval = 200ms;
 constexpr std::size_t copyChunk = 65536;
+// An initialize request is a few hundred bytes.
+constexpr qsizetype firstLineLimit = 1024 * 1024;
 constexpr char unreachable[] = "Orvane Deploy non risponde: aprila e riprova.";
 
 bool writeAll(int fd, const char* data, std::size_t size)
@@ -55,11 +59,46 @@ void copyAll(int from, int to)
     }
 }
 
+// Copies the socket to standard output until the socket ends, either side fails, or the client
+// hangs up its end of standard output: a relay never outlives its client, even while the
+// application still owes answers.
+void copyToClient(int socket)
+{
+    std::array<char, copyChunk> buffer;
+    pollfd watched[] = {{socket, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+    for (;;) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (watched[1].revents & (POLLERR | POLLHUP | POLLNVAL))
+            return;
+        if (watched[0].revents == 0)
+            continue;
+        const ssize_t count = ::read(socket, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0 || !writeAll(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(count)))
+            return;
+    }
+}
+
+// Waits for the given time, or less when the client hangs up; true when it has.
+bool clientLeftWithin(std::chrono::milliseconds wait)
+{
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    const int ready = ::poll(&output, 1, static_cast<int>(wait.count()));
+    return ready > 0 && (output.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+// The client's first line, without its line feed; a line longer than any request the relay needs
+// to answer is not read to its end (and answers as no request).
 QByteArray readFirstLine()
 {
     QByteArray line;
     char byte = 0;
-    for (;;) {
+    while (line.size() <= firstLineLimit) {
         const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
         if (count < 0 && errno == EINTR)
             continue;
@@ -67,6 +106,7 @@ QByteArray readFirstLine()
             return line;
         line.append(byte);
     }
+    return {};
 }
 
 // Answers the client's first request, so that the client shows why nothing works.
@@ -88,15 +128,24 @@ QByteArray readFirstLine()
     ::_exit(1);
 }
 
+// Connects to the application, starting it only when no copy holds the data folder's lock: a
+// copy that holds it but does not answer yet may be starting, and a second one would only be
+// turned away. Either way the socket gets the whole retry window to answer.
 std::expected<UniqueFD, int> connectWithRetries(const QByteArray& path)
 {
     auto socket = UnixSocket::connectTo(path, UnixSocket::Blocking::yes);
-    if (socket)
-        return socket;
-    ApplicationLauncher::startInBackground();
-    const auto deadline = std::chrono::steady_clock::now() + retryWindow;
-    while (!socket && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(retryInterval);
+    bool started = false;
+    auto deadline = std::chrono::steady_clock::now() + retryWindow;
+    while (!socket) {
+        if (!started && !InstanceLock::isHeld()) {
+            ApplicationLauncher::startInBackground();
+            started = true;
+            deadline = std::chrono::steady_clock::now() + retryWindow;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return socket;
+        if (clientLeftWithin(retryInterval))
+            ::_exit(1);
         socket = UnixSocket::connectTo(path, UnixSocket::Blocking::yes);
     }
     return socket;
@@ -132,7 +181,7 @@ void runRelay()
         // The application sees the end of the requests and still sends what it owes.
         ::shutdown(fd, SHUT_WR);
     }).detach();
-    copyAll(fd, STDOUT_FILENO);
+    copyToClient(fd);
     // The other thread may still be blocked on standard input: leave without waiting for it.
     ::_exit(0);
 }

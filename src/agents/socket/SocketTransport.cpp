@@ -77,7 +77,23 @@ void SocketTransport::peerEnded()
 {
     if (!m_open)
         return;
-    // A peer that only stopped sending may still be reading the answers already written.
+    m_inputEnded = true;
+    closeWhenDone();
+}
+
+void SocketTransport::setAnswersOwed(int count)
+{
+    m_answersOwed = count;
+    if (m_open && m_inputEnded)
+        closeWhenDone();
+}
+
+void SocketTransport::closeWhenDone()
+{
+    // A peer that only stopped sending may still be reading: what is owed or queued goes first. A
+    // peer that is gone altogether fails the next write, which closes the transport.
+    if (m_answersOwed > 0)
+        return;
     if (m_pendingOffset < m_pending.size())
         m_closeWhenFlushed = true;
     else

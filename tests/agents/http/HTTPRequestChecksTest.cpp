@@ -54,3 +54,18 @@ TEST(HTTPRequestChecks, OnlyLoopbackWebOriginsPass)
           "http://127.0.0.1.nip.io", "chrome-extension://abc"})
         EXPECT_FALSE(isAllowedOrigin(QString::fromLatin1(refused))) << refused;
 }
+
+TEST(HTTPRequestChecks, OnlyLoopbackHostsOnTheListenersPortPass)
+{
+    constexpr quint16 port = 47800;
+    EXPECT_TRUE(isAllowedHost(std::nullopt, port));
+    for (const char* allowed :
+         {"127.0.0.1", "127.0.0.1:47800", "localhost", "LocalHost:47800", "[::1]", "[::1]:47800"})
+        EXPECT_TRUE(isAllowedHost(QString::fromLatin1(allowed), port)) << allowed;
+    for (const char* refused :
+         {"", "evil.example", "evil.example:47800", "localhost:80", "127.0.0.1:47801",
+          "localhost:", "localhost:047800", "localhost:47800x", "localhost:+47800",
+          "localhost.:47800", "localhost.evil.example:47800", "127.0.0.2:47800", "::1", "::1:47800",
+          "[::1", "[::1]47800", "[::2]:47800", ":47800", "127.0.0.1:47800:1"})
+        EXPECT_FALSE(isAllowedHost(QString::fromLatin1(refused), port)) << refused;
+}

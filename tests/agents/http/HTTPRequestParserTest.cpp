@@ -109,3 +109,71 @@ TEST(HTTPRequestParser, StaysIncompleteUntilTheWholeBodyIsThere)
     EXPECT_EQ(parser.request().body, "1234567890");
     EXPECT_EQ(parser.append("more"), State::complete);
 }
+
+namespace {
+
+// A head with `count` distinct header lines after the request line, without its closing blank
+// line.
+QByteArray headWithHeaderLines(qsizetype count)
+{
+    QByteArray head = "POST /mcp HTTP/1.1\r\n";
+    for (qsizetype i = 0; i < count; ++i)
+        head += "X-" + QByteArray::number(i) + ": " + QByteArray::number(i * 7) + "\r\n";
+    return head;
+}
+
+} // namespace
+
+TEST(HTTPRequestParser, EveryOneOfManyDistinctHeadersIsFound)
+{
+    constexpr qsizetype count = HTTPRequestParser::maximumHeaderLines;
+    const auto parser = parseAll(headWithHeaderLines(count) + "\r\n");
+    ASSERT_EQ(parser.state(), State::complete);
+    EXPECT_EQ(parser.request().headers.fields().size(), count);
+    for (qsizetype i = 0; i < count; ++i)
+        EXPECT_EQ(parser.request().headers.value(QStringLiteral("x-%1").arg(i)),
+                  QString::number(i * 7))
+            << i;
+}
+
+TEST(HTTPRequestParser, TooManyHeaderLinesAreRefusedBeforeTheHeadEnds)
+{
+    const QByteArray lines = headWithHeaderLines(HTTPRequestParser::maximumHeaderLines + 1);
+    const QByteArray withinLimit = lines.first(lines.lastIndexOf("X-"));
+    HTTPRequestParser parser;
+    EXPECT_EQ(parser.append(withinLimit), State::incomplete);
+    // The line past the limit is refused as soon as it ends, whatever follows.
+    EXPECT_EQ(parser.append(lines.sliced(withinLimit.size())), State::tooManyHeaderLines);
+    EXPECT_EQ(parser.append("\r\n"), State::tooManyHeaderLines);
+
+    // Lines without a colon count too: they are lines of the head all the same.
+    EXPECT_EQ(parseAll("GET /mcp HTTP/1.1\r\n"
+                       + QByteArray("junk\r\n").repeated(HTTPRequestParser::maximumHeaderLines + 1))
+                  .state(),
+              State::tooManyHeaderLines);
+}
+
+TEST(HTTPRequestParser, TheEndOfTheHeadIsFoundAcrossAnySplit)
+{
+    // Line ends beside lone CRs and LFs, and a blank line followed by more line ends; the body
+    // starts right after the first CR LF CR LF.
+    struct Case
+    {
+        QByteArray raw;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"GET /mcp HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody", "body"},
+        {"GET /mcp HTTP/1.1\r\nContent-Length: 2\r\nX: \r\r\n\r\nbody", "bo"},
+        {"GET /mcp HTTP/1.1\n\r\nContent-Length: 3\r\n\r\n\r\nbody", "\r\nb"},
+    };
+    for (const Case& c : cases) {
+        for (qsizetype split = 0; split <= c.raw.size(); ++split) {
+            HTTPRequestParser parser;
+            parser.append(c.raw.first(split));
+            parser.append(c.raw.sliced(split));
+            ASSERT_EQ(parser.state(), State::complete) << c.raw.constData() << " at " << split;
+            EXPECT_EQ(parser.request().body, c.body) << c.raw.constData() << " at " << split;
+        }
+    }
+}

@@ -20,21 +20,6 @@ TEST(HTTPResponse, AcceptedAndOkHaveNoBody)
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
-TEST(HTTPResponse, StreamHeadHasEventStreamDefaultsAndNoLength)
-{
-    const auto stream = std::make_shared<HTTPStream>();
-    EXPECT_EQ(HTTPResponse::stream(stream).head(),
-              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/event-stream\r\n"
-              "Cache-Control: no-cache\r\n\r\n");
-    HTTPHeaders headers;
-    headers.set(QStringLiteral("content-type"), QStringLiteral("text/plain"));
-    headers.set(QStringLiteral("Content-Length"), QStringLiteral("12"));
-    headers.set(QStringLiteral("Cache-Control"), QStringLiteral("max-age=60"));
-    EXPECT_EQ(HTTPResponse::stream(stream, headers).head(),
-              "HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\nCache-Control: "
-              "no-cache\r\nConnection: close\r\n\r\n");
-}
-
 TEST(HTTPResponse, ErrorBodiesAreCompactJSONRPCErrors)
 {
     const HTTPResponse notFound =
@@ -76,6 +61,7 @@ TEST(HTTPResponse, ReasonPhrases)
         {406, "Not Acceptable"},
         {415, "Unsupported Media Type"},
         {421, "Misdirected Request"},
+        {431, "Request Header Fields Too Large"},
         {500, "Error"},
         {503, "Error"},
         {418, "Error"},

@@ -3,11 +3,15 @@
 #include "HTTPTestClient.h"
 #include "agents/http/MCPHTTPServer.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // A listener on a free loopback port whose route records every request it is given and answers
-// with a small body; tests may replace the route's answer.
+// with a small body; tests may replace the route's answer, or hold every answer back until a
+// future of theirs finishes.
 class HTTPServerTest : public ::testing::Test
 {
 protected:
@@ -19,11 +23,16 @@ protected:
         auto currentToken = m_token;
         auto seen = m_seen;
         auto answer = m_answer;
+        auto hold = m_hold;
         m_server = std::make_unique<MCPHTTPServer>(
             // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
             0, [currentToken]() -> QCoro::Task<QString> { co_return QString(*currentToken); },
-            [seen, answer](HTTPRequest request) -> QCoro::Task<HTTPResponse> {
+            [seen, answer, hold](HTTPRequest request) -> QCoro::Task<HTTPResponse> {
                 seen->append(request);
+                if (*hold) {
+                    const QFuture<void> released = **hold;
+                    co_await released;
+                }
                 if (*answer)
                     co_return (*answer)(request);
                 co_return HTTPResponse::data("routed " + request.method.toUtf8() + ' '
@@ -49,6 +58,8 @@ protected:
     std::shared_ptr<QList<HTTPRequest>> m_seen = std::make_shared<QList<HTTPRequest>>();
     std::shared_ptr<std::function<HTTPResponse(const HTTPRequest&)>> m_answer =
         std::make_shared<std::function<HTTPResponse(const HTTPRequest&)>>();
+    std::shared_ptr<std::optional<QFuture<void>>> m_hold =
+        std::make_shared<std::optional<QFuture<void>>>();
     std::unique_ptr<MCPHTTPServer> m_server;
     quint16 m_port = 0;
 };

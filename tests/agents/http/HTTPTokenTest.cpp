@@ -5,8 +5,11 @@
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -60,7 +63,7 @@ TEST(HTTPToken, WithoutSecretServiceTheTokenGoesToAPrivateRuntimeFile)
 
     HTTPToken later;
     EXPECT_EQ(QCoro::waitFor(later.storedToken()), token);
-    EXPECT_EQ(later.currentTokenBlocking(), token);
+    EXPECT_EQ(QCoro::waitFor(later.currentToken()), token);
 }
 
 TEST(HTTPToken, NewTokenReplacesTheKeptOne)
@@ -130,4 +133,53 @@ TEST(HTTPToken, StorageChangeIsSignalledOnce)
     (void)QCoro::waitFor(keeper.newToken());
     (void)QCoro::waitFor(keeper.newToken());
     EXPECT_EQ(changes, 1);
+}
+
+TEST(HTTPToken, TwoFirstRequestsAtOnceShareOneReadAndOneToken)
+{
+    TestEnvironment env;
+    HTTPToken keeper;
+    QList<HTTPToken::Storage> changes;
+    QObject::connect(&keeper, &HTTPToken::storageChanged,
+                     [&](HTTPToken::Storage storage) { changes.append(storage); });
+    // The second asks while the first is still waiting for the Secret Service's answer.
+    QCoro::Task<QString> first = keeper.activeToken();
+    QCoro::Task<QString> second = keeper.activeToken();
+    const QString a = QCoro::waitFor(first);
+    const QString b = QCoro::waitFor(second);
+    EXPECT_TRUE(isToken(a));
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(readFile(keeper.runtimeFilePath()), a.toUtf8());
+    // Made once and put in the runtime file, never reported as kept in memory on the way.
+    EXPECT_EQ(changes, QList<HTTPToken::Storage>{HTTPToken::Storage::runtimeFile});
+}
+
+TEST(HTTPToken, AnOperationOutlivingItsKeeperEndsWithNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<QString>(HTTPToken&)> start;
+    };
+    const Case cases[] = {
+        {"storedToken",
+         [](HTTPToken& keeper) -> QCoro::Task<QString> {
+             co_return (co_await keeper.storedToken()).value_or(QString());
+         }},
+        {"currentToken", [](HTTPToken& keeper) { return keeper.currentToken(); }},
+        {"newToken", [](HTTPToken& keeper) { return keeper.newToken(); }},
+        {"activeToken", [](HTTPToken& keeper) { return keeper.activeToken(); }},
+        {"activeTokenOf",
+         [](HTTPToken& keeper) { return HTTPToken::activeTokenOf(QPointer<HTTPToken>(&keeper)); }},
+    };
+    for (const Case& c : cases) {
+        TestEnvironment env;
+        auto* keeper = new HTTPToken;
+        const QString file = keeper->runtimeFilePath();
+        // Suspended on the Secret Service when the keeper goes.
+        QCoro::Task<QString> task = c.start(*keeper);
+        delete keeper;
+        EXPECT_EQ(QCoro::waitFor(task), QString()) << c.name;
+        EXPECT_FALSE(QFile::exists(file)) << c.name;
+    }
 }

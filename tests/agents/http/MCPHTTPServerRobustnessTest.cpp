@@ -1,6 +1,8 @@
 #include "HTTPServerFixture.h"
 #include "TestEnvironment.h"
+#include "agents/http/HTTPConnection.h"
 
+#include <QPromise>
 #include <QTcpSocket>
 #include <QThread>
 #include <arpa/inet.h>
@@ -161,7 +163,13 @@ TEST_F(HTTPServerTest, AThousandIdleConnectionsDoNotStopNormalRequests)
         idle.emplace_back(m_port);
         ASSERT_TRUE(idle.back().connected()) << i;
     }
-    ASSERT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 1000; }, 20000));
+    // Each one past the bound made room by closing the oldest: those left are the latest.
+    ASSERT_TRUE(waitUntil([&] { return idle.front().closedWithoutAnswer(); }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return idle.at(999 - MCPHTTPServer::maximumConnections).closedWithoutAnswer(); },
+        20000));
+    EXPECT_EQ(m_server->openConnectionCount(), MCPHTTPServer::maximumConnections);
+    EXPECT_FALSE(idle.at(1000 - MCPHTTPServer::maximumConnections).closedWithoutAnswer());
     EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
     idle.clear();
     EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 20000));
@@ -235,4 +243,102 @@ TEST_F(HTTPServerTest, LargeAnswerReachesASlowReaderWhole)
     const HTTPReply reply = parseHTTPReply(raw);
     EXPECT_EQ(reply.headers.value(QStringLiteral("Content-Length")), QString::number(big.size()));
     EXPECT_EQ(reply.body, big);
+}
+
+TEST_F(HTTPServerTest, AFloodOfHeaderLinesIsAnswered431WithoutReadingItAll)
+{
+    // Distinct short header lines, just under the size limit, so that the whole head would be
+    // taken in and parsed if the line count did not stop it.
+    QByteArray flood = "POST /mcp HTTP/1.1\r\n" + authorization();
+    for (qint64 i = 0; flood.size() < HTTPConnection::maximumRequestSize - 64; ++i)
+        flood += QByteArray::number(i, 36) + ":\r\n";
+    flood += "\r\n";
+    const quint16 port = m_port;
+    const HTTPReply reply =
+        parseHTTPReply(runOffMainThread([port, flood] { return exchangeBlocking(port, {flood}); }));
+    EXPECT_EQ(reply.statusLine, "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_EQ(
+        reply.body,
+        R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request: More than 256 header lines"},"id":null})");
+    EXPECT_EQ(reply.headers.value(QStringLiteral("Connection")), u"close");
+    EXPECT_TRUE(m_seen->isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 10000));
+    EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
+}
+
+TEST_F(HTTPServerTest, ConnectionsPastTheBoundCloseTheOldestStillWaitingForItsRequest)
+{
+    std::vector<RawClient> idle;
+    for (qsizetype i = 0; i < MCPHTTPServer::maximumConnections; ++i) {
+        idle.emplace_back(m_port);
+        ASSERT_TRUE(idle.back().connected()) << i;
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_server->openConnectionCount() == MCPHTTPServer::maximumConnections; },
+        10000));
+
+    RawClient late(m_port);
+    ASSERT_TRUE(late.connected());
+    EXPECT_TRUE(waitUntil([&] { return idle.front().closedWithoutAnswer(); }, 10000));
+    EXPECT_EQ(m_server->openConnectionCount(), MCPHTTPServer::maximumConnections);
+    EXPECT_FALSE(idle.at(1).closedWithoutAnswer());
+
+    late.send(buildRequest("POST", "/mcp", authorization(), "{}"));
+    late.finishSending();
+    const QByteArray raw = runOffMainThread([&late] { return late.readToEnd(); });
+    EXPECT_EQ(parseHTTPReply(raw).status, 200);
+}
+
+TEST_F(HTTPServerTest, AnsweredConnectionsLeftOpenMakeRoomToo)
+{
+    // Refused without any token, then kept open by a client that never closes.
+    const QByteArray refused = "GARBAGE\r\n\r\n";
+    std::vector<RawClient> lingering;
+    for (qsizetype i = 0; i < MCPHTTPServer::maximumConnections; ++i) {
+        lingering.emplace_back(m_port);
+        ASSERT_TRUE(lingering.back().connected()) << i;
+        lingering.back().send(refused);
+    }
+    // Each has its whole answer and the server's end of the stream, but not its close.
+    const int answered = runOffMainThread([&lingering] {
+        int count = 0;
+        for (const RawClient& client : lingering)
+            count += parseHTTPReply(client.readToEnd()).status == 400 ? 1 : 0;
+        return count;
+    });
+    ASSERT_EQ(answered, MCPHTTPServer::maximumConnections);
+    EXPECT_EQ(m_server->openConnectionCount(), MCPHTTPServer::maximumConnections);
+
+    EXPECT_EQ(send("POST", "/mcp", authorization(), "{}").status, 200);
+}
+
+TEST_F(HTTPServerTest, WhenEveryConnectionAwaitsItsAnswerANewOneIsClosedAtOnce)
+{
+    QPromise<void> release;
+    release.start();
+    *m_hold = release.future();
+    const QByteArray request = buildRequest("POST", "/mcp", authorization(), "{}");
+    std::vector<RawClient> waiting;
+    for (qsizetype i = 0; i < MCPHTTPServer::maximumConnections; ++i) {
+        waiting.emplace_back(m_port);
+        ASSERT_TRUE(waiting.back().connected()) << i;
+        waiting.back().send(request);
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return m_seen->size() == MCPHTTPServer::maximumConnections; }, 10000));
+
+    RawClient refused(m_port);
+    ASSERT_TRUE(refused.connected());
+    refused.send(request);
+    EXPECT_TRUE(waitUntil([&] { return refused.closedWithoutAnswer(); }, 10000));
+    EXPECT_EQ(m_seen->size(), MCPHTTPServer::maximumConnections);
+
+    release.finish();
+    const int answered = runOffMainThread([&waiting] {
+        int count = 0;
+        for (const RawClient& client : waiting)
+            count += parseHTTPReply(client.readToEnd()).status == 200 ? 1 : 0;
+        return count;
+    });
+    EXPECT_EQ(answered, MCPHTTPServer::maximumConnections);
 }

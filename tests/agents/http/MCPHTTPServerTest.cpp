@@ -31,7 +31,7 @@ TEST_F(HTTPServerTest, AuthorizedRequestGoesToTheRouteWithItsQuery)
     EXPECT_EQ(m_seen->first().path, u"/mcp?x=1");
 }
 
-TEST_F(HTTPServerTest, ChecksComeInOrderPathTokenOrigin)
+TEST_F(HTTPServerTest, ChecksComeInOrderPathTokenOriginHost)
 {
     struct Case
     {
@@ -41,6 +41,7 @@ TEST_F(HTTPServerTest, ChecksComeInOrderPathTokenOrigin)
         int status;
         const char* message;
     };
+    const QByteArray port = QByteArray::number(m_port);
     QByteArray lastDiffers = QByteArray("Authorization: Bearer ") + token;
     lastDiffers.back() = lastDiffers.back() == 'c' ? 'd' : 'c';
     const QByteArray lowerScheme = QByteArray("Authorization: bearer ") + token + "\r\n";
@@ -62,6 +63,20 @@ TEST_F(HTTPServerTest, ChecksComeInOrderPathTokenOrigin)
          "Invalid Request: Origin not allowed"},
         {"look-alike origin", "/mcp", authorization() + "Origin: http://localhost.evil.example\r\n",
          403, "Invalid Request: Origin not allowed"},
+        {"foreign host before token", "/mcp", "Host: evil.example:" + port + "\r\n", 401,
+         "Invalid Request: Missing or invalid bearer token"},
+        {"foreign origin before host", "/mcp",
+         authorization() + "Origin: http://evil.example\r\nHost: evil.example\r\n", 403,
+         "Invalid Request: Origin not allowed"},
+        {"foreign host", "/mcp", authorization() + "Host: evil.example:" + port + "\r\n", 403,
+         "Invalid Request: Host not allowed"},
+        {"rebound host with a loopback origin", "/mcp",
+         authorization() + "Origin: http://localhost:" + port + "\r\nHost: rebound.example:" + port
+             + "\r\n",
+         403, "Invalid Request: Host not allowed"},
+        {"loopback host on another port", "/mcp",
+         authorization() + "Host: localhost:" + QByteArray::number(m_port + 1) + "\r\n", 403,
+         "Invalid Request: Host not allowed"},
     };
     for (const Case& c : cases) {
         const HTTPReply reply = send("POST", c.target, c.headers, "{}");
@@ -84,6 +99,22 @@ TEST_F(HTTPServerTest, LoopbackOriginsOnAnyPortPass)
         EXPECT_EQ(reply.status, 200) << origin;
     }
     EXPECT_EQ(m_seen->size(), 3);
+}
+
+TEST_F(HTTPServerTest, LoopbackHostsOnTheListenersPortPass)
+{
+    const QByteArray port = QByteArray::number(m_port);
+    const QByteArray hosts[] = {"localhost:" + port, "127.0.0.1:" + port, "[::1]:" + port,
+                                "LOCALHOST"};
+    for (const QByteArray& host : hosts) {
+        const HTTPReply reply =
+            send("POST", "/mcp", authorization() + "Host: " + host + "\r\n", "{}");
+        EXPECT_EQ(reply.status, 200) << host.constData();
+    }
+    // Without a Host header: no browser sends such a request.
+    EXPECT_EQ(httpExchange(m_port, "POST /mcp HTTP/1.1\r\n" + authorization() + "\r\n").status,
+              200);
+    EXPECT_EQ(m_seen->size(), static_cast<qsizetype>(std::size(hosts)) + 1);
 }
 
 TEST_F(HTTPServerTest, ANewTokenTakesEffectAtTheNextRequest)
@@ -143,61 +174,6 @@ TEST_F(HTTPServerTest, MalformedRequestLineIsAnsweredAtOnce)
     const HTTPReply reply = httpExchange(m_port, "GARBAGE\r\n\r\n");
     EXPECT_EQ(reply.status, 400);
     EXPECT_TRUE(m_seen->isEmpty());
-}
-
-TEST_F(HTTPServerTest, StreamIsForwardedChunkByChunkAndClosedAtItsEnd)
-{
-    const auto stream = std::make_shared<HTTPStream>();
-    stream->write("event: message\ndata: first\n\n"); // written before the listener reads it
-    *m_answer = [stream](const HTTPRequest&) { return HTTPResponse::stream(stream); };
-
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, m_port);
-    ASSERT_TRUE(
-        waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 10000));
-    client.write(buildRequest("GET", "/mcp", authorization()));
-    QByteArray received;
-    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
-    ASSERT_TRUE(waitUntil([&] { return received.contains("data: first\n\n"); }, 10000));
-    const HTTPReply head = parseHTTPReply(received);
-    EXPECT_EQ(head.statusLine, "HTTP/1.1 200 OK");
-    EXPECT_EQ(head.headers.value(QStringLiteral("Content-Type")), u"text/event-stream");
-    EXPECT_EQ(head.headers.value(QStringLiteral("Cache-Control")), u"no-cache");
-    EXPECT_FALSE(head.headers.contains(QStringLiteral("Content-Length")));
-
-    stream->write("data: second\n\n");
-    ASSERT_TRUE(waitUntil([&] { return received.endsWith("data: second\n\n"); }, 10000));
-    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
-
-    stream->finish();
-    EXPECT_TRUE(
-        waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
-    EXPECT_FALSE(stream->isCancelled());
-    EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 10000));
-}
-
-TEST_F(HTTPServerTest, StreamIsCancelledWhenTheClientLeaves)
-{
-    const auto stream = std::make_shared<HTTPStream>();
-    HTTPHeaders headers;
-    headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-ndjson"));
-    *m_answer = [stream, headers](const HTTPRequest&) {
-        return HTTPResponse::stream(stream, headers);
-    };
-
-    auto client = std::make_unique<QTcpSocket>();
-    client->connectToHost(QHostAddress::LocalHost, m_port);
-    ASSERT_TRUE(
-        waitUntil([&] { return client->state() == QAbstractSocket::ConnectedState; }, 10000));
-    client->write(buildRequest("GET", "/mcp", authorization()));
-    QByteArray received;
-    QObject::connect(client.get(), &QTcpSocket::readyRead, [&] { received += client->readAll(); });
-    ASSERT_TRUE(waitUntil([&] { return received.contains("\r\n\r\n"); }, 10000));
-    EXPECT_EQ(parseHTTPReply(received).headers.value(QStringLiteral("Content-Type")),
-              u"application/x-ndjson");
-    client.reset();
-    EXPECT_TRUE(waitUntil([&] { return stream->isCancelled(); }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return m_server->openConnectionCount() == 0; }, 10000));
 }
 
 TEST_F(HTTPServerTest, SecondListenerOnTheSamePortFailsWithTheSystemText)

@@ -1,5 +1,6 @@
 #include "RelayProcess.h"
 #include "TestEnvironment.h"
+#include "core/InstanceLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,24 @@ TEST_F(RelayLaunch, AnswersTheFirstRequestWhenNothingListens)
         EXPECT_EQ(relays[i]->errors(), unreachable + '\n');
     }
     EXPECT_EQ(launches(), QList<QByteArray>(cases.size(), "--headless direct"));
+}
+
+// A copy that holds the data folder's lock but does not answer may be starting, or stuck: either
+// way a second copy would only be turned away.
+TEST_F(RelayLaunch, StartsNothingWhileACopyHoldsTheDataFolder)
+{
+    writeFakeApplication({});
+    const auto running = InstanceLock::acquire();
+    ASSERT_TRUE(running);
+    RelayProcess relayProcess(relay(), {}, strippedEnvironment(environment()), m_env.root());
+    relayProcess.write("{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"initialize\"}\n");
+    ASSERT_TRUE(relayProcess.waitForExit(90000));
+    EXPECT_EQ(relayProcess.exitCode(), 1);
+    EXPECT_EQ(relayProcess.output(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"error\":{\"code\":-32000,"
+                                     "\"message\":\""
+                                         + unreachable + "\"}}\n");
+    EXPECT_EQ(relayProcess.errors(), unreachable + '\n');
+    EXPECT_EQ(launches(), QList<QByteArray>());
 }
 
 TEST_P(RelayStartsTheApplication, ConnectsOnceItListens)

@@ -139,3 +139,22 @@ TEST(SocketTransportFlow, PeerThatStopsSendingStillGetsTheAnswer)
     EXPECT_TRUE(got == answer + "\n");
     EXPECT_TRUE(closed);
 }
+
+// The session says how many answers it still owes: a peer that stopped sending gets them all
+// before the connection ends.
+TEST(SocketTransportFlow, PeerThatStopsSendingWaitsForTheAnswersOwed)
+{
+    auto [transport, peer] = connectedPair();
+    bool closed = false;
+    QObject::connect(transport.get(), &SocketTransport::closed, [&closed] { closed = true; });
+    transport->setAnswersOwed(1);
+    ::shutdown(peer.get(), SHUT_WR);
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(transport->isOpen());
+
+    transport->send("{\"id\":1}");
+    transport->setAnswersOwed(0);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10000));
+    EXPECT_EQ(readToEnd(peer.get()), "{\"id\":1}\n");
+}
