@@ -101,6 +101,16 @@ QCoro::Task<QList<PortOwner>> PortGuard::findListeners(quint16 port)
     });
 }
 
+QCoro::Task<QHash<quint16, QList<PortOwner>>> PortGuard::findListenersOfPorts(QList<quint16> ports)
+{
+    // Awaited as a named value: g++ 12 may destroy an awaited temporary twice.
+    QFuture<QHash<quint16, QList<PortOwner>>> searching = QtConcurrent::run(&searchPool(), [ports] {
+        lowerThisThreadsPriority();
+        return ProcessTable::listeners(ports);
+    });
+    co_return co_await searching;
+}
+
 std::optional<PortConflict> PortGuard::conflict(const QList<PortOwner>& owners,
                                                 const QHash<qint32, QString>& runningGroups,
                                                 const QString& appID)

@@ -50,6 +50,10 @@ public:
     [[nodiscard]] static QList<PortOwner> listeners(quint16 port);
     // The same search on a background thread of low priority; resumes on the calling thread.
     [[nodiscard]] static QCoro::Task<QList<PortOwner>> findListeners(quint16 port);
+    // The listeners of several ports in one search, on the same background thread: each port that
+    // has listeners, with its owners.
+    [[nodiscard]] static QCoro::Task<QHash<quint16, QList<PortOwner>>>
+    findListenersOfPorts(QList<quint16> ports);
 
     // Who stands in the way of the app: the app's own groups are not a conflict; the first other
     // owner is, recognised as one of our apps when its group is among the running ones.
