@@ -73,8 +73,8 @@ int run(int& argc, char** argv, bool background)
     DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
-    // SIGHUP too: the end of the session or terminal that started this copy must stop its apps.
+    // Before anything can see this copy, so that a signal sent from then on always quits cleanly;
+    // SIGHUP too, so that the end of the terminal that started it stops its apps as a quit does.
     SignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
     if (!stopSignals.isWatching()) {
         QTextStream(stderr) << "orvane-deploy: cannot watch for SIGTERM, SIGINT and SIGHUP.\n";

@@ -78,6 +78,8 @@ struct RunningCase
 {
     const char* name;
     bool memoryOnly;
+    // The kind of program that runs: windowless, or with its windows.
+    QStringList arguments;
 };
 
 class HTTPTokenOfARunningCopy : public testing::TestWithParam<RunningCase>
@@ -95,7 +97,7 @@ TEST_P(HTTPTokenOfARunningCopy, IsTheTokenItsEndpointAccepts)
     ASSERT_TRUE(settings.setEnabled(true));
     ASSERT_TRUE(settings.setHTTPEnabled(true));
     ASSERT_TRUE(settings.setHTTPPort(port));
-    HeadlessProcess program;
+    HeadlessProcess program(GetParam().arguments);
     ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs))
         << program.errorOutput().toStdString();
     // Listening once a request gets any answer.
@@ -114,8 +116,9 @@ TEST_P(HTTPTokenOfARunningCopy, IsTheTokenItsEndpointAccepts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, HTTPTokenOfARunningCopy,
-                         testing::Values(RunningCase{"RuntimeFile", false},
-                                         RunningCase{"MemoryOnly", true}),
+                         testing::Values(RunningCase{"RuntimeFile", false, {"--headless"}},
+                                         RunningCase{"MemoryOnly", true, {"--headless"}},
+                                         RunningCase{"MemoryOnlyWindowed", true, {}}),
                          [](const testing::TestParamInfo<RunningCase>& param) {
                              return std::string(param.param.name);
                          });

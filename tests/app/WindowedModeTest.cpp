@@ -13,8 +13,13 @@ namespace {
 
 constexpr int deadlineMs = 20000;
 
-// The real program with its windows, on the offscreen platform the tests run on.
-TEST(WindowedMode, StartsWithItsWindowServesAgentsAndQuitsOnSIGTERM)
+class WindowedModeSignal : public testing::TestWithParam<int>
+{
+};
+
+// The real program with its windows, on the offscreen platform the tests run on. The end of the
+// terminal that started it quits it as a SIGTERM does.
+TEST_P(WindowedModeSignal, StartsWithItsWindowServesAgentsAndQuitsOnTheSignal)
 {
     TestEnvironment environment;
     HeadlessProcess program(QStringList{});
@@ -22,13 +27,18 @@ TEST(WindowedMode, StartsWithItsWindowServesAgentsAndQuitsOnSIGTERM)
         << program.errorOutput().toStdString();
     EXPECT_TRUE(waitUntil([] { return QFile::exists(Paths::socketPath()); }, deadlineMs));
 
-    ::kill(static_cast<pid_t>(program.process().processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(program.process().processId()), GetParam());
     ASSERT_TRUE(program.waitForEnd(deadlineMs));
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0) << program.errorOutput().toStdString();
     EXPECT_FALSE(applicationNameIsOwned());
     EXPECT_FALSE(QFile::exists(Paths::socketPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Quits, WindowedModeSignal, testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
 
 TEST(WindowedMode, ASecondLaunchAsksTheFirstToShowItsWindowAndEnds)
 {

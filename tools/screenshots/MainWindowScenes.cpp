@@ -42,10 +42,14 @@ QWidget* emptyWindow(SceneStage& stage)
     return window(stage);
 }
 
+// The picture of the program: its apps in every state and, once the window has a detail pane, the
+// running one selected with its log.
 QWidget* windowWithApps(SceneStage& stage)
 {
-    stage.addDemoApps();
+    const SceneStage::DemoApps apps = stage.addDemoApps();
     MainWindow* shown = window(stage);
+    if (MainWindowParts::standard(stage.context()).detailPane)
+        shown->selectApp(apps.webFrontend.id);
     awaitAddresses(stage, shown);
     return shown;
 }
@@ -94,7 +98,7 @@ QWidget* contextMenu(SceneStage& stage)
 } // namespace
 
 ORVANE_SCREENSHOT_SCENE("main-empty", emptyWindow);
-ORVANE_SCREENSHOT_SCENE("main-apps", windowWithApps);
+ORVANE_SCREENSHOT_SCENE("main-window", windowWithApps);
 ORVANE_SCREENSHOT_SCENE("main-filter", filteredWindow);
 ORVANE_SCREENSHOT_SCENE("main-filter-no-results", windowWithoutResults);
 ORVANE_SCREENSHOT_SCENE("app-list-selected", selectedRow);

@@ -1,11 +1,11 @@
 #include "ui/style/AppTheme.h"
 
+#include "ui/style/FusionStyle.h"
 #include "ui/style/PortalColorScheme.h"
 #include "ui/style/WindowPalettes.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QStyleFactory>
 
 AppTheme::AppTheme(QDBusConnection bus, QObject* parent)
     : QObject(parent)
@@ -16,7 +16,8 @@ AppTheme::AppTheme(QDBusConnection bus, QObject* parent)
 
 void AppTheme::useFusionStyle()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The application takes ownership.
+    QApplication::setStyle(new FusionStyle);
 }
 
 QCoro::Task<> AppTheme::start()
