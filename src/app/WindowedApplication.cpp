@@ -93,8 +93,8 @@ int run(int& argc, char** argv, bool background)
                                "but does not answer.\n";
         return 1;
     case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
-                               "itself.\n";
+        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
+                               "another copy.\n";
         break;
     }
 
