@@ -2,6 +2,7 @@
 
 #include "ui/tray/TraySurface.h"
 
+#include <QMenu>
 #include <QPointer>
 
 // Stands in for the system tray: records what the program shows on it and plays the user's

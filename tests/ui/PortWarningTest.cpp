@@ -32,8 +32,7 @@ protected:
     }
     void openWatchingWindow()
     {
-        window =
-            std::make_unique<MainWindow>(watchingContext(), MainWindow::Parts{.asker = &asker});
+        window = std::make_unique<MainWindow>(watchingContext(), MainWindow::Parts{{}, {}, &asker});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -20,7 +20,7 @@ class ShowInMainWindow : public UIFixture
 {
 protected:
     ShowInMainWindow()
-        : windows(context(), MainWindow::Parts{.asker = &asker})
+        : windows(context(), MainWindow::Parts{{}, {}, &asker})
     {
         router.setHost(&windows);
         router.setOpenMainWindow([this] { windows.open(); });

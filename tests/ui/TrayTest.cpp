@@ -138,6 +138,8 @@ TEST_F(TrayTest, ThePanelListsTheAppsAndLoadsTheRegistry)
     // A second click closes it, and it is gone.
     surface()->click();
     EXPECT_TRUE(waitUntil([&] { return tray->panel() == nullptr; }));
+    // Gone before the store it was given.
+    tray.reset();
 }
 
 TEST_F(TrayTest, WithoutAppsThePanelSaysWhereToAddThem)

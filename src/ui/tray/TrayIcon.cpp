@@ -49,6 +49,11 @@ TrayIcon::~TrayIcon()
     delete m_panel.data();
 }
 
+TrayPanel* TrayIcon::panel() const
+{
+    return m_panel;
+}
+
 std::expected<void, FileWatchError> TrayIcon::start()
 {
     followSetting();

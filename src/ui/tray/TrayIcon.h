@@ -38,7 +38,7 @@ public:
     // The icon in the tray now; none while the setting is off.
     [[nodiscard]] TraySurface* surface() const { return m_surface.get(); }
     // The panel while it is open.
-    [[nodiscard]] TrayPanel* panel() const { return m_panel; }
+    [[nodiscard]] TrayPanel* panel() const;
     [[nodiscard]] QMenu* contextMenu() const { return m_menu.get(); }
 
     // Opens the panel beside the icon, or closes it when it is open.
