@@ -36,8 +36,8 @@ protected:
     }
     void closeEveryWindow()
     {
-        for (MainWindow* window : windows.windows())
-            window->close();
+        for (MainWindow* open : windows.windows())
+            open->close();
         ASSERT_TRUE(waitUntil([&] { return windows.windows().isEmpty(); }));
     }
 
