@@ -9,6 +9,7 @@
 #include "FakeTraySurface.h"
 #include "UIFixture.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -78,7 +79,8 @@ TEST_F(ShowInMainWindow, ATrayRowNameOpensAWindowOnTheApp)
             row = candidate;
     }
     ASSERT_TRUE(row);
-    QTest::mouseClick(row->findChild<QToolButton*>(QStringLiteral("trayRowName")), Qt::LeftButton);
+    QTest::mouseClick(row->findChild<QAbstractButton*>(QStringLiteral("trayRowName")),
+                      Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return shownSelection() == web.id; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return tray.panel() == nullptr; }));
 }

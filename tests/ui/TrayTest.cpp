@@ -10,6 +10,7 @@
 #include "FakeTraySurface.h"
 #include "UIFixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -125,7 +126,7 @@ TEST_F(TrayTest, ThePanelListsTheAppsAndLoadsTheRegistry)
     EXPECT_EQ(rows.at(1)->entry().id, api.id);
     EXPECT_EQ(rows.at(1)->findChild<StatusDot*>()->status(), AppProcess::Status::running());
     EXPECT_EQ(rows.at(0)->findChild<StatusDot*>()->status(), AppProcess::Status::stopped());
-    QToolButton* name = rows.at(0)->findChild<QToolButton*>(QStringLiteral("trayRowName"));
+    QAbstractButton* name = rows.at(0)->findChild<QAbstractButton*>(QStringLiteral("trayRowName"));
     EXPECT_EQ(name->text(), "Web");
     EXPECT_EQ(name->toolTip(), "Mostra nella finestra principale");
     // The open button only where there is an address, once it is resolved.

@@ -68,23 +68,27 @@ TrayPanel::TrayPanel(const UIContext& context, QuestionAsker& asker, QWidget* pa
     header->addWidget(m_count);
     m_rows->setSpacing(2);
     m_rows->setContentsMargins(0, 0, 0, 0);
+    // The three footer buttons do not fit the width side by side in the desktop's fonts: the
+    // quit goes on a line of its own, at the trailing edge.
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     footer->addWidget(m_stopAll);
     footer->addWidget(m_openMain);
     footer->addStretch(1);
-    footer->addWidget(m_quit);
+    auto* quitRow = new QHBoxLayout;
+    quitRow->addStretch(1);
+    quitRow->addWidget(m_quit);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(8);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addLayout(header);
     column->addWidget(separator());
     column->addLayout(m_rows);
     column->addWidget(m_empty);
     column->addWidget(separator());
     column->addLayout(footer);
+    column->addLayout(quitRow);
 
     connect(m_stopAll, &StyledButton::clicked, this,
             [this] { static_cast<void>(StopAll::run(m_context.processManager, m_asker)); });
@@ -137,6 +141,8 @@ void TrayPanel::rebuildRows()
         m_rows->addWidget(row);
     }
     m_empty->setVisible(apps.isEmpty());
+    if (isVisible())
+        adjustSize();
 }
 
 void TrayPanel::refreshCount(int activeCount)

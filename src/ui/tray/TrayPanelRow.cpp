@@ -9,8 +9,9 @@
 #include "ui/components/StatusDot.h"
 
 #include <QCoro/QCoroFuture>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QToolButton>
+#include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -20,7 +21,7 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     , m_context(context)
     , m_entry(std::move(entry))
     , m_dot(new StatusDot(7))
-    , m_name(new QToolButton)
+    , m_name(new QPushButton)
     , m_open(new OpenInBrowserButton(context.browsers, true))
     , m_toggle(new RunToggleButton(context.processManager, context.portGuard))
 {
@@ -28,11 +29,9 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     setProperty("appID", m_entry.id);
     m_name->setObjectName(QStringLiteral("trayRowName"));
     m_name->setText(m_entry.name);
-    m_name->setAutoRaise(true);
-    m_name->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_name->setFlat(true);
     m_name->setToolTip(QStringLiteral("Mostra nella finestra principale"));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_name->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 2px 4px; }"));
     m_open->setObjectName(QStringLiteral("trayRowOpen"));
     m_open->setVisible(false);
     m_toggle->setObjectName(QStringLiteral("trayRowToggle"));
@@ -46,7 +45,7 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     row->addWidget(m_open);
     row->addWidget(m_toggle);
 
-    connect(m_name, &QToolButton::clicked, this, [this] {
+    connect(m_name, &QPushButton::clicked, this, [this] {
         if (m_context.router)
             m_context.router->show(m_entry.id);
         Q_EMIT shownInMainWindow();
@@ -58,8 +57,25 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     if (context.envEditors)
         connect(context.envEditors, &EnvEditorRegistry::revisionChanged, this,
                 [this] { static_cast<void>(resolve()); });
+    restyleName();
     refresh();
     static_cast<void>(resolve());
+}
+
+void TrayPanelRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyleName();
+    QWidget::changeEvent(event);
+}
+
+void TrayPanelRow::restyleName()
+{
+    // Left-aligned like a label; the colour is given outright, as a style sheet would not follow
+    // a change of appearance by itself.
+    m_name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 4px; "
+                                         "border: none; color: %1; }")
+                              .arg(palette().color(QPalette::WindowText).name()));
 }
 
 QCoro::Task<> TrayPanelRow::resolve()

@@ -12,7 +12,7 @@
 
 class AppProcess;
 class OpenInBrowserButton;
-class QToolButton;
+class QPushButton;
 class RunToggleButton;
 class StatusDot;
 
@@ -34,8 +34,12 @@ Q_SIGNALS:
     // The resolution of the app's address was recomputed.
     void resolutionChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> resolve();
+    void restyleName();
     void refresh();
 
     UIContext m_context;
@@ -44,7 +48,7 @@ private:
     std::optional<URLResolution> m_resolution;
     quint64 m_resolving = 0;
     StatusDot* m_dot;
-    QToolButton* m_name;
+    QPushButton* m_name;
     OpenInBrowserButton* m_open;
     RunToggleButton* m_toggle;
 };
