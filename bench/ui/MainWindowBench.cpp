@@ -5,9 +5,9 @@
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
+#include "core/HeadlessPrompter.h"
 #include "core/OrphanMonitor.h"
 #include "core/PortGuard.h"
-#include "core/PortGuardPrompter.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/main/AppFilterModel.h"
@@ -44,12 +44,6 @@ qint64 threadCPUNanoseconds()
 }
 constexpr int warmWindows = 5;
 constexpr int keystrokes = 30;
-
-class DecliningPrompter : public PortGuardPrompter
-{
-public:
-    QCoro::Task<int> ask(PortAlert) override { co_return -1; }
-};
 
 // Notes when the list's viewport is painted, and when the window's painting that included it has
 // been handed to the screen: the window paints and flushes while it handles an exposure or a
@@ -155,7 +149,7 @@ struct Objects
     explicit Objects(const QString& root)
         : store(root + QStringLiteral("/apps.json"))
         , envEditors(root + QStringLiteral("/env-backups"))
-        , guard(&manager, &store, &prompter)
+        , guard(&manager, &store, std::make_shared<HeadlessPrompter>())
     {}
 
     UIContext context()
@@ -177,7 +171,6 @@ struct Objects
     EnvEditorRegistry envEditors;
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
-    DecliningPrompter prompter;
     PortGuard guard;
 };
 

@@ -2,9 +2,9 @@
 
 #include "core/JSONFile.h"
 #include "core/Paths.h"
+#include "core/PosixIO.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,18 +21,13 @@ bool isJSONScalar(const QByteArray& bytes)
     return error.error == QJsonParseError::NoError && wrapped.array().size() == 1;
 }
 
-std::expected<void, ClaudeDesktopConfigError>
-writeBackup(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
+// The file may hold other servers' secrets: the copy is no more readable than the original.
+std::expected<void, ClaudeDesktopConfigError> writeBackup(const QString& path,
+                                                          const QByteArray& bytes, mode_t mode)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return std::unexpected(
-            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
-    // The file may hold other servers' secrets: the copy is no more readable than the original.
-    file.setPermissions(permissions);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return std::unexpected(
-            ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file, file.errorString()));
+    if (const auto written = PosixIO::replaceAtomically(path, bytes, mode); !written)
+        return std::unexpected(ClaudeDesktopConfigError(ClaudeDesktopConfigError::Kind::file,
+                                                        PosixIO::errorText(written.error().error)));
     return {};
 }
 
@@ -104,7 +99,8 @@ install(const QString& path, const QString& relayPath, const QDateTime& now)
     std::optional<QString> backup;
     if (existing) {
         backup = backupPath(path, now);
-        if (auto written = writeBackup(*backup, *existing, info.permissions()); !written)
+        const mode_t mode = PosixIO::existingMode(path).value_or(0600);
+        if (auto written = writeBackup(*backup, *existing, mode); !written)
             return std::unexpected(written.error());
     }
     const QString folder = info.absolutePath();

@@ -15,8 +15,8 @@ using Answer = MCPConfirmationGate::Answer;
 class Race : public std::enable_shared_from_this<Race>
 {
 public:
-    explicit Race(MCPConfirmation request)
-        : confirmation(std::move(request))
+    explicit Race(Prompt question)
+        : prompt(std::move(question))
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -41,9 +41,7 @@ public:
             Qt::QueuedConnection);
     }
 
-    // Awaited once, by the asker, which owns a reference to the race. It holds a plain pointer:
-    // g++ 12 may destroy a temporary of a co_await expression twice, which a shared_ptr does
-    // not survive.
+    // Awaited once, by the asker, which owns a reference to the race.
     struct Awaiter
     {
         Race* race;
@@ -52,7 +50,7 @@ public:
         Answer await_resume() const noexcept { return *race->answer; }
     };
 
-    const MCPConfirmation confirmation;
+    const Prompt prompt;
     std::optional<Answer> answer;
 
 private:
@@ -60,34 +58,48 @@ private:
     std::coroutine_handle<> m_waiter;
 };
 
-// The user's side of the race. It runs detached and owns what it uses: the confirmer and the
-// request stay alive until the confirmer has answered, however long after the race was decided.
-QCoro::Task<> listen(std::shared_ptr<MCPConfirmer> confirmer, std::shared_ptr<Race> race)
+constexpr qsizetype allowButton = 0;
+
+// The user's side of the race. It runs detached and owns what it uses: the prompter and the
+// question stay alive until the prompter has answered, however long after the race was decided.
+QCoro::Task<> listen(std::shared_ptr<Prompter> prompter, std::shared_ptr<Race> race)
 {
-    const bool allowed = co_await confirmer->confirm(race->confirmation);
-    race->settle(allowed ? Answer::allowed : Answer::denied);
+    const PromptAnswer choice = co_await prompter->ask(race->prompt);
+    race->settle(choice == allowButton ? Answer::allowed : Answer::denied);
 }
 
 } // namespace
 
-MCPConfirmationGate::MCPConfirmationGate(std::shared_ptr<MCPConfirmer> confirmer,
+Prompt MCPConfirmation::prompt() const
+{
+    Prompt question;
+    question.message = QStringLiteral("«") + client + QStringLiteral("» vuole ") + action;
+    question.informativeText =
+        details.join(QLatin1Char('\n'))
+        + QStringLiteral("\n\nSenza risposta entro 60 secondi la richiesta viene rifiutata.");
+    question.buttons = {allowTitle, QStringLiteral("Rifiuta")};
+    question.defaultButton = allowButton;
+    return question;
+}
+
+MCPConfirmationGate::MCPConfirmationGate(std::shared_ptr<Prompter> prompter,
                                          std::chrono::milliseconds timeout)
-    : m_confirmer(std::move(confirmer))
+    : m_prompter(std::move(prompter))
     , m_timeout(timeout)
 {}
 
 QCoro::Task<MCPConfirmationGate::Answer> MCPConfirmationGate::ask(MCPConfirmation confirmation)
 {
     // Copies, so that nothing below touches the gate after the first suspension.
-    const std::shared_ptr<MCPConfirmer> confirmer = m_confirmer;
-    if (!confirmer->canAnswer())
+    const std::shared_ptr<Prompter> prompter = m_prompter;
+    if (!prompter->canAnswer())
         co_return Answer::unavailable;
-    const auto race = std::make_shared<Race>(std::move(confirmation));
+    const auto race = std::make_shared<Race>(confirmation.prompt());
     race->startClock(m_timeout);
-    listen(confirmer, race);
+    listen(prompter, race);
     const Answer answer = co_await Race::Awaiter{race.get()};
     if (answer == Answer::expired)
-        confirmer->dismiss(race->confirmation);
+        prompter->dismiss(race->prompt);
     co_return answer;
 }
 

@@ -172,12 +172,9 @@ QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QS
         // The catalogue never changes, but the handler is copied so that it outlives the service
         // should the service go away while the call waits.
         const MCPTool::Handler handler = found->handler;
-        // Built before the await: g++ 12 mishandles non-trivial temporaries of an awaited
-        // expression (they may be destroyed twice).
         const MCPArguments callArguments(arguments);
         const MCPCallContext context{clientName};
-        QCoro::Task<MCPTool::Result> call = handler(callArguments, context);
-        MCPTool::Result result = co_await std::move(call);
+        MCPTool::Result result = co_await handler(callArguments, context);
         if (result)
             output = std::move(*result);
         else

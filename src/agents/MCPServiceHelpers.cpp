@@ -3,6 +3,7 @@
 #include "agents/MCPService.h"
 #include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
+#include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
@@ -15,12 +16,9 @@
 std::expected<AppEntry, MCPToolError> MCPService::findApp(const QString& value) const
 {
     const QString wanted = MCPText::trimBlanks(value);
-    const QList<AppEntry>& apps = m_store->apps();
-    for (const AppEntry& app : apps) {
-        if (app.id == wanted)
-            return app;
-    }
-    for (const AppEntry& app : apps) {
+    if (std::optional<AppEntry> app = m_store->find(wanted))
+        return *std::move(app);
+    for (const AppEntry& app : m_store->apps()) {
         if (app.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return app;
     }
@@ -105,7 +103,7 @@ QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
     for (const EditableEnvFile& file : editableEnvFiles(app))
         envFiles.append(file.exists ? file.name : file.name + QStringLiteral(" (not created yet)"));
     info.envFiles = envFiles;
-    info.port = PortGuard::port(appURLResolution(app));
+    info.port = appPort(app);
     if (!info.port)
         co_return info;
 
@@ -115,7 +113,7 @@ QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
     if (!self)
         co_return info;
     if (const auto conflict =
-            PortGuard::conflict(owners, m_processManager->runningGroups(), app.id))
+            PortDecisions::conflict(owners, m_processManager->runningGroups(), app.id))
         info.portInUseBy = conflict->owner.name + QStringLiteral(" (PID ")
                            + QString::number(conflict->owner.pid) + QLatin1Char(')');
     co_return info;

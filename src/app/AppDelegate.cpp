@@ -2,7 +2,6 @@
 
 #include "agents/MCPActivityLog.h"
 #include "agents/MCPConfirmationGate.h"
-#include "agents/MCPConfirmer.h"
 #include "agents/MCPService.h"
 #include "agents/http/HTTPToken.h"
 #include "agents/http/MCPHTTPEndpoint.h"
@@ -12,14 +11,13 @@
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/CrashNotifier.h"
+#include "core/HeadlessPrompter.h"
 #include "core/OrphanMonitor.h"
 #include "core/Paths.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
-#include "env/UnsavedEnvPrompter.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 #include <QtDebug>
@@ -38,7 +36,10 @@ AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* 
     , m_envEditors(new EnvEditorRegistry(Paths::envBackupRoot(), this))
     , m_router(new WindowRouter(this))
     , m_orphanMonitor(new OrphanMonitor(m_runningRegistry, this))
-{}
+{
+    if (!m_interaction.prompter)
+        m_interaction.prompter = std::make_shared<HeadlessPrompter>();
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -49,8 +50,8 @@ AppDelegate::~AppDelegate()
 
 PortGuard* AppDelegate::portGuard()
 {
-    if (!m_portGuard && m_interaction.portAlerts)
-        m_portGuard = new PortGuard(m_processManager, m_store, m_interaction.portAlerts, this);
+    if (!m_portGuard && m_interaction.prompter->canAnswer())
+        m_portGuard = new PortGuard(m_processManager, m_store, m_interaction.prompter, this);
     return m_portGuard;
 }
 
@@ -83,7 +84,7 @@ MCPService& AppDelegate::mcpService()
         dependencies.processManager = m_processManager;
         dependencies.envEditors = m_envEditors;
         dependencies.browsers = m_browserCatalog;
-        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.confirmer);
+        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.prompter);
         dependencies.activity = std::make_unique<MCPActivityLog>();
         dependencies.envBackupRoot = Paths::envBackupRoot();
         m_mcpService = new MCPService(std::move(dependencies), this);
@@ -184,8 +185,10 @@ QCoro::Task<bool> AppDelegate::requestQuit()
         co_return false;
     m_quitting = true;
     const QPointer<AppDelegate> self(this);
-    if (m_interaction.unsavedEnv) {
-        const bool goOn = co_await m_envEditors->confirmQuit(*m_interaction.unsavedEnv);
+    if (m_interaction.prompter->canAnswer()) {
+        // Kept here: the question must not outlive its prompter.
+        const std::shared_ptr<Prompter> prompter = m_interaction.prompter;
+        const bool goOn = co_await m_envEditors->confirmQuit(*prompter);
         if (!self)
             co_return false;
         if (!goOn) {
@@ -194,15 +197,7 @@ QCoro::Task<bool> AppDelegate::requestQuit()
         }
     }
     if (m_processManager->hasActive()) {
-        // The completion may come at once, before anything could wait for the signal.
-        const auto finished = std::make_shared<bool>(false);
-        m_processManager->stopAll(stopAllTimeout, [self, finished] {
-            *finished = true;
-            if (self)
-                Q_EMIT self->appsStoppedForQuit();
-        });
-        if (!*finished)
-            co_await qCoro(this, &AppDelegate::appsStoppedForQuit);
+        co_await m_processManager->stopAll();
         if (!self)
             co_return false;
     }

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -18,38 +17,30 @@ class CrashNotifier;
 class EnvEditorRegistry;
 class HTTPSettingsFollower;
 class HTTPToken;
-class MCPConfirmer;
 class MCPHTTPEndpoint;
 class MCPService;
 class MCPSocketServer;
 class OrphanMonitor;
 class PortGuard;
-class PortGuardPrompter;
 class ProcessManager;
-class UnsavedEnvPrompter;
+class Prompter;
 class WindowRouter;
 
 // Owns the program's long-lived objects and runs its launch and quit sequences. It needs no
-// window: the windowed program hands it the ways to ask the user, the headless one hands it
-// none. Main thread only.
+// window: the windowed program hands it the way to ask the user, the headless one a prompter
+// that nobody answers. Main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT
 
 public:
-    // At quit, how long the apps are given to stop before what is left is killed.
-    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
-
-    // The ways to ask the user, provided by the windows. None are owned; each must outlive the
-    // delegate. Without a window they stay empty.
+    // The way to ask the user, provided by the windows.
     struct Interaction
     {
-        // The question about unsaved .env edits at quit; none: there are no editors, go on.
-        UnsavedEnvPrompter* unsavedEnv = nullptr;
-        // The port guard's alerts; none: no port guard (nobody could answer it).
-        PortGuardPrompter* portAlerts = nullptr;
-        // Puts agent actions to the user (the headless program declines them at once).
-        std::shared_ptr<MCPConfirmer> confirmer;
+        // Asks about unsaved .env edits at quit, the port guard's questions and agents'
+        // actions. None, or one that cannot answer (HeadlessPrompter): nothing is asked, the
+        // quit goes on, there is no port guard, and agents' actions are declined at once.
+        std::shared_ptr<Prompter> prompter;
     };
 
     explicit AppDelegate(Interaction interaction,
@@ -64,9 +55,9 @@ public:
     [[nodiscard]] EnvEditorRegistry& envEditors() const { return *m_envEditors; }
     [[nodiscard]] WindowRouter& router() const { return *m_router; }
     [[nodiscard]] OrphanMonitor& orphanMonitor() const { return *m_orphanMonitor; }
-    [[nodiscard]] const std::shared_ptr<MCPConfirmer>& confirmer() const
+    [[nodiscard]] const std::shared_ptr<Prompter>& prompter() const
     {
-        return m_interaction.confirmer;
+        return m_interaction.prompter;
     }
 
     // Created on first use. The port guard exists only when someone can answer its alerts.
@@ -87,17 +78,15 @@ public:
     void finishLaunching();
 
     // The quit sequence: the question about unsaved .env edits (false, and everything keeps
-    // running, when the user cancels), then the active apps stopped within stopAllTimeout,
-    // then the agent listeners stopped and readyToQuit(). A second request while one is under
-    // way answers false.
+    // running, when the user cancels), then the active apps stopped within the process
+    // manager's stopAllTimeout, then the agent listeners stopped and readyToQuit(). A second
+    // request while one is under way answers false.
     [[nodiscard]] QCoro::Task<bool> requestQuit();
     [[nodiscard]] bool isQuitting() const { return m_quitting; }
 
 Q_SIGNALS:
     // Everything is stopped: the event loop may end now.
     void readyToQuit();
-    // Internal to the quit: stop-all has finished.
-    void appsStoppedForQuit();
 
 private:
     void startSocketServer();

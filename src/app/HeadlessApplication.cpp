@@ -15,7 +15,7 @@
 
 namespace HeadlessApplication {
 
-int run(std::shared_ptr<MCPConfirmer> confirmer)
+int run(std::shared_ptr<Prompter> prompter)
 {
     // Before anything can see this copy, so that a signal sent from then on always quits cleanly.
     // SIGHUP too: the end of the terminal or SSH login that started this copy must stop its apps,
@@ -45,7 +45,7 @@ int run(std::shared_ptr<MCPConfirmer> confirmer)
     }
 
     AppDelegate::Interaction interaction;
-    interaction.confirmer = std::move(confirmer);
+    interaction.prompter = std::move(prompter);
     AppDelegate delegate(interaction);
     instance.setHTTPToken(&delegate.httpToken());
     // Without a main window to load the registry, agents would find no apps.

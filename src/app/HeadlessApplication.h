@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/HeadlessConfirmer.h"
+#include "core/HeadlessPrompter.h"
 
 #include <memory>
 
@@ -11,9 +11,8 @@
 namespace HeadlessApplication {
 
 // The process's exit status: 0 after a clean quit or after handing over to a running copy.
-// Agent actions are put to `confirmer`; the program's own declines them all, as nobody is there
-// to answer.
-[[nodiscard]] int
-run(std::shared_ptr<MCPConfirmer> confirmer = std::make_shared<HeadlessConfirmer>());
+// Questions go to `prompter`; the program's own answers none, so agents' actions are declined,
+// as nobody is there to answer.
+[[nodiscard]] int run(std::shared_ptr<Prompter> prompter = std::make_shared<HeadlessPrompter>());
 
 } // namespace HeadlessApplication

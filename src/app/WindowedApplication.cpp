@@ -10,10 +10,7 @@
 #include "core/BrowserCatalog.h"
 #include "core/PortWatch.h"
 #include "desktop/DesktopIdentity.h"
-#include "ui/dialogs/ConfirmationQuestions.h"
-#include "ui/dialogs/MessageBoxAsker.h"
-#include "ui/dialogs/PortAlertQuestions.h"
-#include "ui/dialogs/UnsavedEnvQuestions.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
@@ -100,18 +97,15 @@ int run(int& argc, char** argv, bool background)
 
     AppTheme::useFusionStyle();
     AppTheme theme;
-    // The program's own questions (port alerts, agents' requests, the quit) go to the main window
-    // when one is visible; the windows ask their own on themselves.
-    MainWindows* windowsSeen = nullptr;
-    MessageBoxAsker asker([&windowsSeen]() -> QWidget* {
+    // One prompter for every question. Those about no window in particular (agents' requests, the
+    // quit) go to the main window when one is visible; the windows ask theirs on themselves.
+    // Watched: the prompter outlives the windows.
+    QPointer<MainWindows> windowsSeen;
+    const auto prompter = std::make_shared<MessageBoxPrompter>([&windowsSeen]() -> QWidget* {
         return windowsSeen ? windowsSeen->visibleWindow() : nullptr;
     });
-    PortAlertQuestions portAlerts(asker);
-    UnsavedEnvQuestions unsavedEnv(asker);
     AppDelegate::Interaction interaction;
-    interaction.portAlerts = &portAlerts;
-    interaction.unsavedEnv = &unsavedEnv;
-    interaction.confirmer = std::make_shared<ConfirmationQuestions>(asker);
+    interaction.prompter = prompter;
     AppDelegate delegate(interaction);
     instance.setHTTPToken(&delegate.httpToken());
 
@@ -125,7 +119,9 @@ int run(int& argc, char** argv, bool background)
     context.orphanMonitor = &delegate.orphanMonitor();
     PortWatch portWatch;
     context.portWatch = &portWatch;
-    MainWindows windows(context, MainWindowParts::standard(context));
+    MainWindow::Parts parts = MainWindowParts::standard(context);
+    parts.prompter = prompter;
+    MainWindows windows(context, std::move(parts));
     windowsSeen = &windows;
     delegate.router().setHost(&windows);
     delegate.router().setOpenMainWindow([&windows] { windows.open(); });

@@ -97,6 +97,15 @@ AppStore::AppStore(QString filePath, QObject* parent)
     , m_filePath(std::move(filePath))
 {}
 
+std::optional<AppEntry> AppStore::find(const QString& id) const
+{
+    const auto found = std::find_if(m_apps.cbegin(), m_apps.cend(),
+                                    [&](const AppEntry& entry) { return entry.id == id; });
+    if (found == m_apps.cend())
+        return std::nullopt;
+    return *found;
+}
+
 std::expected<void, AppStoreError> AppStore::load()
 {
     std::expected<void, AppStoreError> result;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 // The persistent, ordered list of registered apps in apps.json. Lives on the main thread; reads
 // and writes are synchronous. The list in memory only ever takes a value that was read from, or
@@ -20,6 +21,8 @@ public:
     explicit AppStore(QString filePath, QObject* parent = nullptr);
 
     [[nodiscard]] const QList<AppEntry>& apps() const { return m_apps; }
+    // The entry with exactly this id, as it is now.
+    [[nodiscard]] std::optional<AppEntry> find(const QString& id) const;
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] bool hasLoaded() const { return m_hasLoaded; }
 

@@ -27,6 +27,12 @@ struct ErrorFree
 };
 using Error = std::unique_ptr<GError, ErrorFree>;
 
+struct VariantUnref
+{
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using Variant = std::unique_ptr<GVariant, VariantUnref>;
+
 struct KeyFileUnref
 {
     void operator()(GKeyFile* keyFile) const { g_key_file_unref(keyFile); }

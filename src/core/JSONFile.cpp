@@ -1,11 +1,12 @@
 #include "core/JSONFile.h"
 
+#include "core/PosixIO.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -125,6 +126,16 @@ void appendValue(QByteArray& out, const QJsonValue& value, int depth)
     }
 }
 
+// The file a chain of symbolic links ends at, even one that does not exist yet, so that writing it
+// keeps the links.
+QString linkTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
 } // namespace
 
 namespace JSONFile {
@@ -141,16 +152,12 @@ std::expected<void, QString> writeAtomically(const QString& path, const QByteArr
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return std::unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(reason);
-    }
-    if (!file.commit())
-        return std::unexpected(file.errorString());
+    const QString target = linkTarget(path);
+    // A file that exists keeps its mode; a new one gets the usual mode of new files.
+    if (const auto replaced =
+            PosixIO::replaceAtomically(target, bytes, PosixIO::existingMode(target));
+        !replaced)
+        return std::unexpected(PosixIO::errorText(replaced.error().error));
     return {};
 }
 

@@ -15,9 +15,10 @@ namespace JSONFile {
 // other numbers in the shortest form that reads back to the same double.
 [[nodiscard]] QByteArray formatSorted(const QJsonValue& value);
 
-// Writes through a temporary file in the target's folder that then replaces the target, after
-// creating the folder with its parents. On failure the old file is left whole and the result is
-// the reason, in the system's words.
+// Replaces the file atomically (PosixIO::replaceAtomically) after creating the folder with its
+// parents; symbolic links at the path are kept and the file a chain of them ends at is replaced,
+// with its mode. On failure the old file is left whole and the result is the reason, in the
+// system's words.
 [[nodiscard]] std::expected<void, QString> writeAtomically(const QString& path,
                                                            const QByteArray& bytes);
 

@@ -1,24 +1,17 @@
 #include "core/PortAlert.h"
 
+#include "core/PosixIO.h"
+
 #include <cerrno>
-#include <cstring>
 
-namespace {
+namespace PortAlert {
 
-QString systemErrorText(int errorNumber)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(errorNumber, buffer, sizeof buffer));
-}
-
-} // namespace
-
-QString PortAlert::ownerText(const PortOwner& owner)
+QString ownerText(const PortOwner& owner)
 {
     return owner.name + QStringLiteral(" (PID ") + QString::number(owner.pid) + u')';
 }
 
-PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
+Prompt foreignHolder(quint16 port, const QString& appName, const PortOwner& owner)
 {
     return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
                 + ownerText(owner),
@@ -29,7 +22,7 @@ PortAlert PortAlert::foreignHolder(quint16 port, const QString& appName, const P
              QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
+Prompt appHolder(quint16 port, const QString& holderName, const PortOwner& owner)
 {
     return {QStringLiteral("La porta ") + QString::number(port) + QStringLiteral(" è già usata da ")
                 + holderName,
@@ -39,17 +32,17 @@ PortAlert PortAlert::appHolder(quint16 port, const QString& holderName, const Po
              QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::stopFailed(const PortOwner& owner, int errorNumber)
+Prompt stopFailed(const PortOwner& owner, int errorNumber)
 {
     return {QStringLiteral("Impossibile arrestare ") + ownerText(owner),
             errorNumber == EPERM
                 ? QStringLiteral("Non hai i permessi per arrestare questo processo: appartiene al "
                                  "sistema o a un altro utente.")
-                : systemErrorText(errorNumber),
+                : PosixIO::errorText(errorNumber),
             {QStringLiteral("OK")}};
 }
 
-PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
+Prompt notClosed(quint16 port, const PortOwner& owner)
 {
     return {
         ownerText(owner) + QStringLiteral(" non si è chiuso"),
@@ -59,14 +52,14 @@ PortAlert PortAlert::notClosed(quint16 port, const PortOwner& owner)
         {QStringLiteral("Forza l'arresto"), QStringLiteral("Annulla")}};
 }
 
-PortAlert PortAlert::killFailed(const PortOwner& owner, int errorNumber)
+Prompt killFailed(const PortOwner& owner, int errorNumber)
 {
     return {QStringLiteral("Impossibile forzare l'arresto di ") + ownerText(owner),
-            systemErrorText(errorNumber),
+            PosixIO::errorText(errorNumber),
             {QStringLiteral("OK")}};
 }
 
-PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
+Prompt stillTaken(quint16 port, const QString& appName)
 {
     return {QStringLiteral("La porta ") + QString::number(port)
                 + QStringLiteral(" è ancora occupata"),
@@ -74,3 +67,5 @@ PortAlert PortAlert::stillTaken(quint16 port, const QString& appName)
                 + QStringLiteral(" lo stesso, ma probabilmente non riuscirà a usare la porta."),
             {QStringLiteral("Avvia comunque"), QStringLiteral("Annulla")}};
 }
+
+} // namespace PortAlert

@@ -2,10 +2,9 @@
 
 #include "core/AppStore.h"
 #include "core/PortAlert.h"
-#include "core/PortGuardPrompter.h"
+#include "core/PortDecisions.h"
 #include "core/ProcessManager.h"
 #include "core/ProcessTable.h"
-#include "env/EnvDiscovery.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -20,10 +19,10 @@
 namespace {
 
 // Buttons of the alerts, by position.
-constexpr int stopHolderButton = 0;
-constexpr int startAnywayButton = 1;
-constexpr int forceKillButton = 0;
-constexpr int startWhileTakenButton = 0;
+constexpr qsizetype stopHolderButton = 0;
+constexpr qsizetype startAnywayButton = 1;
+constexpr qsizetype forceKillButton = 0;
+constexpr qsizetype startWhileTakenButton = 0;
 
 // Niceness of the searches: they only read /proc and may take their time while the user works.
 constexpr int searchNiceness = 10;
@@ -48,45 +47,13 @@ void lowerThisThreadsPriority()
 
 } // namespace
 
-PortGuard::PortGuard(ProcessManager* processManager, AppStore* store, PortGuardPrompter* prompter,
-                     QObject* parent)
+PortGuard::PortGuard(ProcessManager* processManager, AppStore* store,
+                     std::shared_ptr<Prompter> prompter, QObject* parent)
     : QObject(parent)
     , m_processManager(processManager)
     , m_store(store)
-    , m_prompter(prompter)
+    , m_prompter(std::move(prompter))
 {}
-
-std::optional<quint16> PortGuard::port(const URLResolution& resolution)
-{
-    if (resolution.text.isEmpty())
-        return std::nullopt;
-    // Nothing missing, a URL with a scheme.
-    const std::optional<QUrl> url = resolution.url();
-    if (!url)
-        return std::nullopt;
-    QString host = url->host(QUrl::FullyDecoded).toLower();
-    if (host.startsWith(u'['))
-        host.remove(0, 1);
-    if (host.endsWith(u']'))
-        host.chop(1);
-    static const QStringList localHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
-                                        QStringLiteral("::1"), QStringLiteral("0.0.0.0")};
-    if (!localHosts.contains(host))
-        return std::nullopt;
-    if (const int explicitPort = url->port(-1); explicitPort >= 0)
-        return static_cast<quint16>(explicitPort);
-    const QString scheme = url->scheme().toLower();
-    if (scheme == QLatin1String("http"))
-        return 80;
-    if (scheme == QLatin1String("https"))
-        return 443;
-    return std::nullopt;
-}
-
-std::optional<quint16> PortGuard::port(const std::optional<URLResolution>& resolution)
-{
-    return resolution ? port(*resolution) : std::nullopt;
-}
 
 QList<PortOwner> PortGuard::listeners(quint16 port)
 {
@@ -111,89 +78,85 @@ QCoro::Task<QHash<quint16, QList<PortOwner>>> PortGuard::findListenersOfPorts(QL
     co_return co_await searching;
 }
 
-std::optional<PortConflict> PortGuard::conflict(const QList<PortOwner>& owners,
-                                                const QHash<qint32, QString>& runningGroups,
-                                                const QString& appID)
-{
-    for (const PortOwner& owner : owners) {
-        const auto group = runningGroups.constFind(owner.pgid);
-        if (group == runningGroups.constEnd())
-            return PortConflict::foreign(owner);
-        // The app's own earlier group is not in its way.
-        if (group.value() != appID)
-            return PortConflict::brevant(group.value(), owner);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<bool> PortGuard::waitUntilFree(quint16 port, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
     do {
-        if ((co_await findListeners(port)).isEmpty())
+        const QList<PortOwner> owners = co_await findListeners(port);
+        if (owners.isEmpty())
             co_return true;
         co_await QCoro::sleepFor(searchInterval);
     } while (!deadline.hasExpired());
-    co_return (co_await findListeners(port)).isEmpty();
+    const QList<PortOwner> owners = co_await findListeners(port);
+    co_return owners.isEmpty();
 }
 
-QCoro::Task<> PortGuard::startChecked(AppEntry entry)
+QCoro::Task<> PortGuard::startChecked(AppEntry entry, std::optional<quint16> port,
+                                      QPointer<QObject> window)
 {
     const QPointer<PortGuard> self(this);
-    const std::optional<quint16> appPort = port(appURLResolution(entry));
-    if (!appPort) {
+    if (!port) {
         startApp(entry);
         co_return;
     }
-    const QList<PortOwner> owners = co_await findListeners(*appPort);
+    const QList<PortOwner> owners = co_await findListeners(*port);
     if (!self || !m_processManager)
         co_return;
     const std::optional<PortConflict> found =
-        conflict(owners, m_processManager->runningGroups(), entry.id);
+        PortDecisions::conflict(owners, m_processManager->runningGroups(), entry.id);
+    Check check{std::move(entry), *port, std::move(window)};
     if (!found)
-        startApp(entry);
+        startApp(check.entry);
     else if (found->kind == PortConflict::Kind::foreign)
-        co_await resolveForeign(std::move(entry), *appPort, found->owner);
+        co_await resolveForeign(std::move(check), found->owner);
     else
-        co_await resolveAppHolder(std::move(entry), *appPort, found->appID, found->owner);
+        co_await resolveAppHolder(std::move(check), found->appID, found->owner);
 }
 
-QCoro::Task<> PortGuard::resolveForeign(AppEntry entry, quint16 port, PortOwner owner)
+QCoro::Task<PromptAnswer> PortGuard::ask(Prompt prompt, const Check& check)
+{
+    prompt.window = check.window;
+    // The prompter is kept here, not read from the guard, which may go while the user decides.
+    const std::shared_ptr<Prompter> prompter = m_prompter;
+    co_return co_await prompter->ask(prompt);
+}
+
+QCoro::Task<> PortGuard::resolveForeign(Check check, PortOwner owner)
 {
     const QPointer<PortGuard> self(this);
-    const int choice = co_await m_prompter->ask(PortAlert::foreignHolder(port, entry.name, owner));
+    const PromptAnswer choice =
+        co_await ask(PortAlert::foreignHolder(check.port, check.entry.name, owner), check);
     if (!self)
         co_return;
     if (choice == stopHolderButton)
-        co_await stopForeign(std::move(entry), port, std::move(owner));
+        co_await stopForeign(std::move(check), std::move(owner));
     else if (choice == startAnywayButton)
-        startApp(entry);
+        startApp(check.entry);
 }
 
-QCoro::Task<> PortGuard::resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID,
-                                          PortOwner owner)
+QCoro::Task<> PortGuard::resolveAppHolder(Check check, QString holderAppID, PortOwner owner)
 {
     const QPointer<PortGuard> self(this);
-    const int choice =
-        co_await m_prompter->ask(PortAlert::appHolder(port, appName(holderAppID), owner));
+    const PromptAnswer choice =
+        co_await ask(PortAlert::appHolder(check.port, appName(holderAppID), owner), check);
     if (!self)
         co_return;
     if (choice == startAnywayButton) {
-        startApp(entry);
+        startApp(check.entry);
     } else if (choice == stopHolderButton) {
         if (m_processManager)
             m_processManager->stop(holderAppID);
-        const bool freed = co_await waitUntilFree(port, appStopWait);
+        const bool freed = co_await waitUntilFree(check.port, appStopWait);
         if (!self)
             co_return;
         if (freed)
-            startApp(entry);
+            startApp(check.entry);
         else
-            co_await offerStartWhileTaken(std::move(entry), port);
+            co_await offerStartWhileTaken(std::move(check));
     }
 }
 
-QCoro::Task<> PortGuard::stopForeign(AppEntry entry, quint16 port, PortOwner owner)
+QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner)
 {
     // Never init, ourselves, or a pid that kill() would take for a whole process group.
     if (owner.pid < 2 || owner.pid == ::getpid())
@@ -202,48 +165,47 @@ QCoro::Task<> PortGuard::stopForeign(AppEntry entry, quint16 port, PortOwner own
     // The process alone: the rest of its group is none of our business.
     if (::kill(owner.pid, SIGTERM) != 0) {
         const int error = errno;
-        co_await m_prompter->ask(PortAlert::stopFailed(owner, error));
+        co_await ask(PortAlert::stopFailed(owner, error), check);
         co_return;
     }
-    const bool freed = co_await waitUntilFree(port, terminateWait);
+    const bool freed = co_await waitUntilFree(check.port, terminateWait);
     if (!self)
         co_return;
     if (freed) {
-        startApp(entry);
+        startApp(check.entry);
         co_return;
     }
-    const int choice = co_await m_prompter->ask(PortAlert::notClosed(port, owner));
+    const PromptAnswer choice = co_await ask(PortAlert::notClosed(check.port, owner), check);
     if (!self || choice != forceKillButton)
         co_return;
     if (::kill(owner.pid, SIGKILL) != 0 && errno != ESRCH) {
         const int error = errno;
-        co_await m_prompter->ask(PortAlert::killFailed(owner, error));
+        co_await ask(PortAlert::killFailed(owner, error), check);
         co_return;
     }
-    const bool freedAfterKill = co_await waitUntilFree(port, killWait);
+    const bool freedAfterKill = co_await waitUntilFree(check.port, killWait);
     if (!self)
         co_return;
     if (freedAfterKill)
-        startApp(entry);
+        startApp(check.entry);
     else
-        co_await offerStartWhileTaken(std::move(entry), port);
+        co_await offerStartWhileTaken(std::move(check));
 }
 
-QCoro::Task<> PortGuard::offerStartWhileTaken(AppEntry entry, quint16 port)
+QCoro::Task<> PortGuard::offerStartWhileTaken(Check check)
 {
     const QPointer<PortGuard> self(this);
-    const int choice = co_await m_prompter->ask(PortAlert::stillTaken(port, entry.name));
+    const PromptAnswer choice =
+        co_await ask(PortAlert::stillTaken(check.port, check.entry.name), check);
     if (self && choice == startWhileTakenButton)
-        startApp(entry);
+        startApp(check.entry);
 }
 
 QString PortGuard::appName(const QString& appID) const
 {
     if (m_store) {
-        for (const AppEntry& app : m_store->apps()) {
-            if (app.id == appID)
-                return app.name;
-        }
+        if (const std::optional<AppEntry> app = m_store->find(appID))
+            return app->name;
     }
     return appID;
 }

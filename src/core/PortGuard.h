@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/AppEntry.h"
-#include "core/PortConflict.h"
 #include "core/PortOwner.h"
-#include "env/URLResolution.h"
+#include "core/Prompter.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -12,15 +11,15 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class AppStore;
-class PortGuardPrompter;
 class ProcessManager;
 
 // Checks, before the user starts an app, whether another process already listens on the app's
-// local port, and asks the user what to do about it. The building blocks (port of a URL,
-// listeners of a port, conflict decision) serve the agent service and the port warning too.
+// local port, and asks the user what to do about it. The search for listeners serves the agent
+// service and the port warning too; the decisions are PortDecisions.
 // Lives on the main thread; keeps no state between checks, and several checks may run at once.
 class PortGuard : public QObject
 {
@@ -34,17 +33,10 @@ public:
     static constexpr std::chrono::milliseconds killWait{2000};
     static constexpr std::chrono::milliseconds appStopWait{7000};
 
-    // The manager, the store and the prompter must outlive the guard's checks; the prompter is
-    // not owned.
-    PortGuard(ProcessManager* processManager, AppStore* store, PortGuardPrompter* prompter,
+    // The manager and the store must outlive the guard's checks. The prompter is shared: a check
+    // keeps it while a question is open.
+    PortGuard(ProcessManager* processManager, AppStore* store, std::shared_ptr<Prompter> prompter,
               QObject* parent = nullptr);
-
-    // The local port of a resolved URL: only for a fully resolved URL with a scheme on
-    // localhost, 127.0.0.1, ::1 or 0.0.0.0; its explicit port, else 80 for http and 443 for
-    // https.
-    [[nodiscard]] static std::optional<quint16> port(const URLResolution& resolution);
-    [[nodiscard]] static std::optional<quint16>
-    port(const std::optional<URLResolution>& resolution);
 
     // The user's processes listening on the port. Blocks: never call it on the main thread.
     [[nodiscard]] static QList<PortOwner> listeners(quint16 port);
@@ -55,31 +47,37 @@ public:
     [[nodiscard]] static QCoro::Task<QHash<quint16, QList<PortOwner>>>
     findListenersOfPorts(QList<quint16> ports);
 
-    // Who stands in the way of the app: the app's own groups are not a conflict; the first other
-    // owner is, recognised as one of our apps when its group is among the running ones.
-    [[nodiscard]] static std::optional<PortConflict>
-    conflict(const QList<PortOwner>& owners, const QHash<qint32, QString>& runningGroups,
-             const QString& appID);
-
     // Whether nobody listens on the port any more, searching every searchInterval until the
     // timeout has passed and once more at the end.
     [[nodiscard]] static QCoro::Task<bool> waitUntilFree(quint16 port,
                                                          std::chrono::milliseconds timeout);
 
-    // Starts the app through the process manager, after asking the user when its port is taken
-    // (and stopping the holder when asked to), or does not start it when the user declines.
-    QCoro::Task<> startChecked(AppEntry entry);
+    // Starts the app through the process manager, after asking the user when its local port
+    // (as its caller resolved it; none: no check) is taken, and stopping the holder when asked
+    // to, or does not start it when the user declines. The questions are window-modal on the
+    // given window, else application-modal.
+    QCoro::Task<> startChecked(AppEntry entry, std::optional<quint16> port,
+                               QPointer<QObject> window = {});
 
 private:
-    QCoro::Task<> resolveForeign(AppEntry entry, quint16 port, PortOwner owner);
-    QCoro::Task<> resolveAppHolder(AppEntry entry, quint16 port, QString holderAppID,
-                                   PortOwner owner);
-    QCoro::Task<> stopForeign(AppEntry entry, quint16 port, PortOwner owner);
-    QCoro::Task<> offerStartWhileTaken(AppEntry entry, quint16 port);
+    // One check under way: what to start, the port it needs, where to ask.
+    struct Check
+    {
+        AppEntry entry;
+        quint16 port = 0;
+        QPointer<QObject> window;
+    };
+
+    QCoro::Task<> resolveForeign(Check check, PortOwner owner);
+    QCoro::Task<> resolveAppHolder(Check check, QString holderAppID, PortOwner owner);
+    QCoro::Task<> stopForeign(Check check, PortOwner owner);
+    QCoro::Task<> offerStartWhileTaken(Check check);
+    // The user's answer to the question, asked in the check's window.
+    [[nodiscard]] QCoro::Task<PromptAnswer> ask(Prompt prompt, const Check& check);
     [[nodiscard]] QString appName(const QString& appID) const;
     void startApp(const AppEntry& entry);
 
     QPointer<ProcessManager> m_processManager;
     QPointer<AppStore> m_store;
-    PortGuardPrompter* m_prompter;
+    std::shared_ptr<Prompter> m_prompter;
 };

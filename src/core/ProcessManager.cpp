@@ -1,9 +1,9 @@
 #include "core/ProcessManager.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <csignal>
 #include <cstring>
@@ -172,45 +172,38 @@ void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination t
     }
 }
 
-void ProcessManager::stopAll(std::chrono::milliseconds timeout, std::function<void()> completion)
+QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
 {
-    QList<QPointer<AppProcess>> collected;
+    QList<QPointer<AppProcess>> records;
     for (const auto& [appID, record] : m_processes) {
         if (record->isActive())
-            collected.append(record);
+            records.append(record);
     }
-    if (collected.isEmpty()) {
-        if (completion)
-            completion();
-        return;
-    }
-    for (AppProcess* record : collected) {
+    for (AppProcess* record : std::as_const(records)) {
         record->m_restartEntry.reset();
         stopRecord(*record);
     }
-    checkStopAll(std::move(collected), QDeadlineTimer(timeout), std::move(completion));
+    // From here on only the records are looked at, weakly: they go with the manager, and the
+    // wait ends then.
+    const QDeadlineTimer deadline(timeout);
+    for (QList<pid_t> alive = liveGroups(records); !alive.isEmpty(); alive = liveGroups(records)) {
+        if (deadline.hasExpired()) {
+            for (const pid_t pgid : std::as_const(alive))
+                ::kill(-pgid, SIGKILL);
+            co_return;
+        }
+        co_await QCoro::sleepFor(stopAllPollInterval);
+    }
 }
 
-void ProcessManager::checkStopAll(QList<QPointer<AppProcess>> records, QDeadlineTimer deadline,
-                                  std::function<void()> completion)
+QList<pid_t> ProcessManager::liveGroups(const QList<QPointer<AppProcess>>& records)
 {
     QList<pid_t> alive;
     for (const QPointer<AppProcess>& record : records) {
         if (record && record->m_runner && groupIsAlive(record->m_runner->pid()))
             alive.append(record->m_runner->pid());
     }
-    if (!alive.isEmpty() && !deadline.hasExpired()) {
-        QTimer::singleShot(stopAllPollInterval, this,
-                           [this, records = std::move(records), deadline,
-                            completion = std::move(completion)]() mutable {
-                               checkStopAll(std::move(records), deadline, std::move(completion));
-                           });
-        return;
-    }
-    for (const pid_t pgid : alive)
-        ::kill(-pgid, SIGKILL);
-    if (completion)
-        completion();
+    return alive;
 }
 
 void ProcessManager::clearLog(const QString& appID)

@@ -5,6 +5,7 @@
 #include "core/ProcessRunner.h"
 #include "core/RunningRegistry.h"
 
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -26,6 +26,8 @@ class ProcessManager : public QObject
 public:
     // A stop sends SIGTERM to the group and SIGKILL this much later if anything is left.
     static constexpr std::chrono::milliseconds stopGrace{5000};
+    // How long stop-all gives the apps (at quit and for agents) before killing what is left.
+    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
     // How often stop-all looks for groups still alive.
     static constexpr std::chrono::milliseconds stopAllPollInterval{100};
 
@@ -45,9 +47,9 @@ public:
     // not active.
     void restart(const AppEntry& entry);
     // Stops every active app (cancelling pending restarts) and watches their groups until they
-    // are gone or the timeout has passed, then kills what is left. Returns at once; the
-    // completion, when given, is called on the main thread at the end (at once with no active app).
-    void stopAll(std::chrono::milliseconds timeout, std::function<void()> completion = {});
+    // are gone or the timeout has passed, then kills what is left. Completes at once when no app
+    // is active, and as soon as the manager is gone should it go first.
+    [[nodiscard]] QCoro::Task<> stopAll(std::chrono::milliseconds timeout = stopAllTimeout);
     // Empties the app's log; line ids go on from where they were.
     void clearLog(const QString& appID);
 
@@ -65,8 +67,8 @@ private:
     void stopRecord(AppProcess& record);
     void handleExit(AppProcess& record, ProcessRunner::Termination termination);
     void recountActive();
-    void checkStopAll(QList<QPointer<AppProcess>> records, QDeadlineTimer deadline,
-                      std::function<void()> completion);
+    // The groups of these records that still have a live member.
+    [[nodiscard]] static QList<pid_t> liveGroups(const QList<QPointer<AppProcess>>& records);
 
     std::optional<RunningRegistry> m_registry;
     std::map<QString, AppProcess*> m_processes; // children of this object

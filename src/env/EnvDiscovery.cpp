@@ -1,5 +1,7 @@
 #include "env/EnvDiscovery.h"
 
+#include "core/PortDecisions.h"
+#include "core/PosixIO.h"
 #include "core/UniqueFD.h"
 #include "env/EnvDocument.h"
 #include "env/EnvValuesCache.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -87,17 +90,11 @@ std::optional<QByteArray> readWholeFile(const QString& path)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return std::nullopt;
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (count < 0 && errno != EINTR)
-            return std::nullopt; // a folder fails here with EISDIR
-        if (count > 0)
-            bytes.append(buffer, count);
-    }
+    // A folder fails here with EISDIR.
+    auto bytes = PosixIO::readUpTo(fd.get(), std::numeric_limits<qsizetype>::max());
+    if (!bytes)
+        return std::nullopt;
+    return std::move(*bytes);
 }
 
 bool isExistingFile(const QString& path)
@@ -204,4 +201,10 @@ std::optional<URLResolution> appURLResolution(const AppEntry& app)
     if (!app.url)
         return std::nullopt;
     return resolveURLTemplate(*app.url, mergedEnvValues(app));
+}
+
+std::optional<quint16> appPort(const AppEntry& app)
+{
+    const std::optional<URLResolution> resolution = appURLResolution(app);
+    return resolution ? PortDecisions::localPort(resolution->url()) : std::nullopt;
 }

@@ -34,3 +34,7 @@
 
 // The app's URL template resolved with its .env values; none when the app has no template.
 [[nodiscard]] std::optional<URLResolution> appURLResolution(const AppEntry& app);
+
+// The local port of the app's resolved address (PortDecisions::localPort); none unless the
+// address resolves completely to a local one.
+[[nodiscard]] std::optional<quint16> appPort(const AppEntry& app);

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The buttons of the question before quitting, by position.
+constexpr qsizetype saveButton = 0;
+constexpr qsizetype discardButton = 2;
+
 // "/p/./.env" and "/p//.env" name the file of "/p/.env": one file, one session.
 QString modelKey(const QString& path)
 {
@@ -63,35 +67,38 @@ QList<EnvEditorModel*> EnvEditorRegistry::unsavedModels(const std::optional<QStr
     return unsaved;
 }
 
-UnsavedEnvPrompt EnvEditorRegistry::quitPrompt(const QList<EnvEditorModel*>& unsaved)
+Prompt EnvEditorRegistry::quitPrompt(const QList<EnvEditorModel*>& unsaved)
 {
     QStringList names;
     for (const EnvEditorModel* model : unsaved)
         names.append(model->file().name);
-    return {
-        QStringLiteral("Salvare le modifiche ai file .env prima di uscire?"),
-        QStringLiteral("Modifiche non salvate in: ") + names.join(QStringLiteral(", ")),
-        {
-            {QStringLiteral("Salva"), UnsavedEnvChoice::save, true, false},
-            {QStringLiteral("Annulla"), UnsavedEnvChoice::cancel, false, false},
-            {QStringLiteral("Non salvare"), UnsavedEnvChoice::discard, false, true},
-        },
-    };
+    Prompt prompt;
+    prompt.message = QStringLiteral("Salvare le modifiche ai file .env prima di uscire?");
+    prompt.informativeText =
+        QStringLiteral("Modifiche non salvate in: ") + names.join(QStringLiteral(", "));
+    prompt.buttons = {QStringLiteral("Salva"), QStringLiteral("Annulla"),
+                      QStringLiteral("Non salvare")};
+    prompt.defaultButton = saveButton;
+    prompt.destructiveButton = discardButton;
+    return prompt;
 }
 
-QCoro::Task<bool> EnvEditorRegistry::confirmQuit(UnsavedEnvPrompter& prompter)
+QCoro::Task<bool> EnvEditorRegistry::confirmQuit(Prompter& prompter)
 {
     const QList<EnvEditorModel*> unsaved = unsavedModels();
     if (unsaved.isEmpty())
         co_return true;
-    const QPointer<EnvEditorRegistry> self(this);
-    const UnsavedEnvChoice choice = co_await prompter.ask(quitPrompt(unsaved));
-    if (choice == UnsavedEnvChoice::cancel)
+    // Held weakly: nothing below may touch a session that went away while the user decided.
+    QList<QPointer<EnvEditorModel>> sessions;
+    for (EnvEditorModel* model : unsaved)
+        sessions.append(model);
+    const Prompt prompt = quitPrompt(unsaved);
+    const PromptAnswer choice = co_await prompter.ask(prompt);
+    if (choice != saveButton && choice != discardButton)
         co_return false;
-    // The sessions belong to the registry: while it lives, so do they.
-    if (choice == UnsavedEnvChoice::save && self) {
-        for (EnvEditorModel* model : unsaved) {
-            if (!model->hasUnsavedChanges())
+    if (choice == saveButton) {
+        for (const QPointer<EnvEditorModel>& model : std::as_const(sessions)) {
+            if (!model || !model->hasUnsavedChanges())
                 continue;
             // A session that cannot be saved keeps its edits; it does not hold the quit back.
             [[maybe_unused]] const auto result = model->save(false);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Prompter.h"
 #include "env/EditableEnvFile.h"
 #include "env/EnvEditorModel.h"
-#include "env/UnsavedEnvPrompter.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -46,11 +46,14 @@ public:
     unsavedModels(const std::optional<QString>& appID = std::nullopt) const;
 
     // The question before quitting: true when the quit may go on. Asks only when something is
-    // unsaved; "Salva" saves every such session and goes on even when a save fails.
-    [[nodiscard]] QCoro::Task<bool> confirmQuit(UnsavedEnvPrompter& prompter);
+    // unsaved; "Salva" saves every such session and goes on even when a save fails, "Annulla"
+    // or closing the question keeps the program running, "Non salvare" goes on. The prompter
+    // must outlive the question.
+    [[nodiscard]] QCoro::Task<bool> confirmQuit(Prompter& prompter);
 
-    // The question confirmQuit() asks about these sessions.
-    [[nodiscard]] static UnsavedEnvPrompt quitPrompt(const QList<EnvEditorModel*>& unsaved);
+    // The question confirmQuit() asks about these sessions: the buttons "Salva" (the default),
+    // "Annulla" and "Non salvare" (the destructive one), in this order.
+    [[nodiscard]] static Prompt quitPrompt(const QList<EnvEditorModel*>& unsaved);
 
 Q_SIGNALS:
     void revisionChanged(qint64 revision);

@@ -1,6 +1,7 @@
 #include "env/EnvStore.h"
 
 #include "core/JSONFile.h"
+#include "core/PosixIO.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,15 +9,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -24,49 +20,7 @@ constexpr int maximumBackups = 10;
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes the descriptor when it goes out of scope. Error paths unlink a temporary file while it
-// is still open, which is fine, and leave the closing to the destructor.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool isValid() const { return m_fd >= 0; }
-    // Closes now, reporting the error that close itself may give (data not written after all).
-    [[nodiscard]] bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return PosixIO::errorText(error);
 }
 
 bool fileExists(const QString& path)
@@ -191,24 +145,15 @@ std::expected<QString, EnvStoreError> EnvStore::makeBackup(const QByteArray& byt
             QStringLiteral("impossibile creare la copia di sicurezza in ") + m_backupDirectory);
     };
 
-    // O_EXCL makes the probe and the creation one step: a name taken in between is skipped too.
+    // The exclusive creation makes the probe and the creation one step: a name taken in between
+    // is skipped too.
     QString path =
         QDir(m_backupDirectory).filePath(backupName(QFileInfo(m_filePath).fileName(), time));
-    int fd = -1;
-    while ((fd = ::open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
-               < 0
-           && errno == EEXIST)
+    std::expected<void, int> written;
+    while (!(written = PosixIO::writeNewFile(path, bytes, 0600)) && written.error() == EEXIST)
         path += u'1';
-    Descriptor file(fd);
-    if (!file.isValid())
+    if (!written)
         return std::unexpected(cannotCreate());
-    if (!writeAll(file.get(), bytes) || !file.close()) {
-        QFile::remove(path);
-        return std::unexpected(cannotCreate());
-    }
-    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
-        return std::unexpected(EnvStoreError::writeFailed(systemError(errno)));
 
     const QStringList all = backups();
     for (qsizetype i = 0; i + maximumBackups < all.size(); ++i)
@@ -220,53 +165,19 @@ std::expected<void, EnvStoreError> EnvStore::replaceAtomically(const QByteArray&
 {
     QString target = m_filePath;
     mode_t mode = 0600;
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(m_filePath).constData(), &info) == 0) {
+    if (const std::optional<mode_t> existing = PosixIO::existingMode(m_filePath)) {
         // Replace what a symbolic link points to, so that the link itself survives.
         const QString resolved = QFileInfo(m_filePath).canonicalFilePath();
         if (!resolved.isEmpty())
             target = resolved;
-        mode = info.st_mode & 0777;
+        mode = *existing;
     }
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    const QString temporary = folder + QStringLiteral("/.") + targetInfo.fileName()
-                              + QStringLiteral(".brevant-")
-                              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-
-    Descriptor file(
-        ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!file.isValid())
+    const auto replaced = PosixIO::replaceAtomically(target, bytes, mode);
+    if (replaced)
+        return {};
+    const PosixIO::ReplaceError& error = replaced.error();
+    if (error.step == PosixIO::ReplaceError::Step::temporaryFile)
         return std::unexpected(EnvStoreError::writeFailed(
-            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
-    // The bytes reach the disk before the name does, so a crash cannot leave an empty file.
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
-        ::unlink(temporaryName.constData());
-        return std::unexpected(EnvStoreError::writeFailed(
-            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
-    }
-    if (::fchmod(file.get(), mode) != 0) {
-        const QString reason = systemError(errno);
-        ::unlink(temporaryName.constData());
-        return std::unexpected(EnvStoreError::writeFailed(reason));
-    }
-    if (!file.close()) {
-        ::unlink(temporaryName.constData());
-        return std::unexpected(EnvStoreError::writeFailed(
-            QStringLiteral("impossibile creare un file temporaneo in ") + folder));
-    }
-    if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString reason = systemError(errno);
-        ::unlink(temporaryName.constData());
-        return std::unexpected(EnvStoreError::writeFailed(reason));
-    }
-    // Make the new name itself durable; a failure here changes nothing that was already done.
-    Descriptor directory(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.isValid())
-        ::fsync(directory.get());
-    return {};
+            QStringLiteral("impossibile creare un file temporaneo in ") + error.folder));
+    return std::unexpected(EnvStoreError::writeFailed(systemError(error.error)));
 }

@@ -1,5 +1,6 @@
 #include "env/ProjectFiles.h"
 
+#include "core/PosixIO.h"
 #include "core/UniqueFD.h"
 
 #include <QFile>
@@ -25,23 +26,11 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
     };
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const qint64 limit = maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes;
-    QByteArray bytes;
-    bytes.reserve(std::min<qint64>(limit, status.st_size));
-    char buffer[16384];
-    while (bytes.size() < limit) {
-        const auto wanted =
-            static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
-        const ssize_t count = ::read(fd.get(), buffer, wanted);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
-    }
-    return bytes;
+    const qint64 limit = maxBytes < 0 ? std::numeric_limits<qsizetype>::max() : maxBytes;
+    auto bytes = PosixIO::readUpTo(fd.get(), limit);
+    if (!bytes)
+        return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<QString> readText(const QString& path)

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
-#include "env/UnsavedEnvPrompter.h"
 
 #include "../core/ProcessManagerTestSupport.h"
 #include "ChildGroup.h"
+#include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -16,25 +16,6 @@
 namespace {
 
 constexpr int deadlineMs = 15000;
-
-// Answers the question about unsaved edits with a fixed choice, counting the questions.
-class FixedChoice : public UnsavedEnvPrompter
-{
-public:
-    explicit FixedChoice(UnsavedEnvChoice choice)
-        : m_choice(choice)
-    {}
-    QCoro::Task<UnsavedEnvChoice> ask(UnsavedEnvPrompt) override
-    {
-        ++asked;
-        co_return m_choice;
-    }
-    void setChoice(UnsavedEnvChoice choice) { m_choice = choice; }
-    int asked = 0;
-
-private:
-    UnsavedEnvChoice m_choice;
-};
 
 class AppDelegateQuit : public testing::Test
 {
@@ -96,9 +77,10 @@ TEST_F(AppDelegateQuit, QuitStopsTheRunningAppsBeforeTheLoopEnds)
 
 TEST_F(AppDelegateQuit, CancellingTheUnsavedEditsQuestionKeepsEverythingRunning)
 {
-    FixedChoice prompter(UnsavedEnvChoice::cancel);
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    prompter->replyAlways(QStringLiteral("Annulla"));
     AppDelegate::Interaction interaction;
-    interaction.unsavedEnv = &prompter;
+    interaction.prompter = prompter;
     AppDelegate delegate(interaction);
     delegate.finishLaunching();
     const qint32 group = startApp(delegate);
@@ -106,7 +88,7 @@ TEST_F(AppDelegateQuit, CancellingTheUnsavedEditsQuestionKeepsEverythingRunning)
     QSignalSpy ready(&delegate, &AppDelegate::readyToQuit);
 
     EXPECT_FALSE(QCoro::waitFor(delegate.requestQuit()));
-    EXPECT_EQ(prompter.asked, 1);
+    EXPECT_EQ(prompter->asked().size(), 1);
     EXPECT_EQ(ready.count(), 0);
     EXPECT_FALSE(delegate.isQuitting());
     EXPECT_TRUE(delegate.processManager().hasActive());
@@ -114,9 +96,9 @@ TEST_F(AppDelegateQuit, CancellingTheUnsavedEditsQuestionKeepsEverythingRunning)
     EXPECT_EQ(readFile(folder + QStringLiteral("/.env")), "PORT=3000\n");
 
     // Asked again, the user now lets the edits go.
-    prompter.setChoice(UnsavedEnvChoice::discard);
+    prompter->replyAlways(QStringLiteral("Non salvare"));
     EXPECT_TRUE(QCoro::waitFor(delegate.requestQuit()));
-    EXPECT_EQ(prompter.asked, 2);
+    EXPECT_EQ(prompter->asked().size(), 2);
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(liveGroupMembers(group), 0);
     EXPECT_EQ(readFile(folder + QStringLiteral("/.env")), "PORT=3000\n");

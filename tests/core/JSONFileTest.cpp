@@ -53,6 +53,22 @@ TEST(JSONFile, AtomicWriteCreatesFoldersAndReplaces)
               QStringList{QStringLiteral("c.json")});
 }
 
+TEST(JSONFile, AtomicWriteKeepsTheLinksAndTheModeOfTheFileItReplaces)
+{
+    TestEnvironment env;
+    const QString real = env.root() + QStringLiteral("/dotfiles/apps.json");
+    const QString link = env.root() + QStringLiteral("/data/apps.json");
+    writeFile(real, "old");
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QDir().mkpath(env.root() + QStringLiteral("/data")));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ASSERT_TRUE(JSONFile::writeAtomically(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_EQ(QFile::permissions(real) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
 TEST(JSONFile, FailedWriteLeavesTheOldFileWhole)
 {
     if (geteuid() == 0)

@@ -40,15 +40,15 @@ TEST(PortGuardAppHolder, AnotherRegisteredAppIsNamedAndStoppedThroughTheManager)
     ASSERT_NE(port, 0);
     const pid_t group = checker.manager.process(api.id)->runner()->pid();
 
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    EXPECT_EQ(checker.prompter.alerts(),
-              QList<PortAlert>{
-                  (PortAlert{QStringLiteral("La porta %1 è già usata da Api").arg(port),
-                             QStringLiteral("Api è stata avviata da Orvane Deploy (%1).")
-                                 .arg(ownerText(QStringLiteral("api-server"), group)),
-                             {QStringLiteral("Arresta Api"), QStringLiteral("Avvia comunque"),
-                              QStringLiteral("Annulla")}})});
+    EXPECT_EQ(
+        checker.prompter->asked(),
+        QList<Prompt>{(Prompt{QStringLiteral("La porta %1 è già usata da Api").arg(port),
+                              QStringLiteral("Api è stata avviata da Orvane Deploy (%1).")
+                                  .arg(ownerText(QStringLiteral("api-server"), group)),
+                              {QStringLiteral("Arresta Api"), QStringLiteral("Avvia comunque"),
+                               QStringLiteral("Annulla")}})});
     // The port is free once the server is gone; the manager hears of the exit a little later.
     const AppProcess& stopped = *checker.manager.process(api.id);
     ASSERT_TRUE(waitUntilInactive(stopped));
@@ -64,12 +64,12 @@ TEST(PortGuardAppHolder, AnUnregisteredAppIsNamedByItsIdentifier)
     const quint16 port = startListeningApp(
         checker, appEntry(QStringLiteral("api-7"), {}, environment.root()), environment.root());
     ASSERT_NE(port, 0);
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    ASSERT_EQ(checker.prompter.alerts().size(), 1);
-    EXPECT_EQ(checker.prompter.alerts().at(0).message,
+    ASSERT_EQ(checker.prompter->asked().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().at(0).message,
               QStringLiteral("La porta %1 è già usata da api-7").arg(port));
-    EXPECT_EQ(checker.prompter.alerts().at(0).buttons.at(0), QStringLiteral("Arresta api-7"));
+    EXPECT_EQ(checker.prompter->asked().at(0).buttons.at(0), QStringLiteral("Arresta api-7"));
     // "Annulla": nothing changes.
     EXPECT_TRUE(checker.isActive(QStringLiteral("api-7")));
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
@@ -83,8 +83,8 @@ TEST(PortGuardAppHolder, TheAppsOwnGroupIsNoConflict)
     const quint16 port = startListeningApp(checker, web, environment.root());
     ASSERT_NE(port, 0);
     web.url = localURL(port);
-    QCoro::waitFor(checker.guard.startChecked(web));
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    QCoro::waitFor(checker.startChecked(web));
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
     EXPECT_EQ(checker.manager.process(web.id)->status(), AppProcess::Status::running());
     EXPECT_FALSE(PortGuard::listeners(port).isEmpty());
 }

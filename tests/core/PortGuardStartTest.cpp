@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
+#include "env/EnvDiscovery.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,10 +29,10 @@ TEST(PortGuardStart, StartsWithoutAlertWhenThereIsNothingToCheck)
     };
     Checker checker(environment.root());
     for (const AppEntry& entry : cases) {
-        QCoro::waitFor(checker.guard.startChecked(entry));
+        QCoro::waitFor(checker.startChecked(entry));
         EXPECT_TRUE(checker.isActive(entry.id)) << entry.id.toStdString();
     }
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
 }
 
 TEST(PortGuardStart, AForeignHolderIsNamedAndTheAnswerDecides)
@@ -41,18 +42,23 @@ TEST(PortGuardStart, AForeignHolderIsNamedAndTheAnswerDecides)
     ASSERT_NE(holder.port(), 0);
     struct Case
     {
-        int answer;
+        const char* what;
+        ScriptedPrompter::Reply answer;
         bool starts;
     };
-    // "Avvia comunque", "Annulla", and an alert dismissed without a button.
-    for (const Case& c : {Case{1, true}, Case{2, false}, Case{-1, false}}) {
+    const Case cases[] = {
+        {"Avvia comunque", qsizetype(1), true},
+        {"Annulla", qsizetype(2), false},
+        {"dismissed without a button", ScriptedPrompter::Dismissal{}, false},
+    };
+    for (const Case& c : cases) {
         Checker checker(environment.root(), {c.answer});
-        QCoro::waitFor(checker.guard.startChecked(
+        QCoro::waitFor(checker.startChecked(
             appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-        EXPECT_EQ(checker.prompter.alerts(),
-                  QList<PortAlert>{foreignAlert(
-                      holder.port(), ownerText(QStringLiteral("holder"), holder.pid()))});
-        EXPECT_EQ(checker.isActive(QStringLiteral("web")), c.starts) << c.answer;
+        EXPECT_EQ(checker.prompter->asked(),
+                  QList<Prompt>{foreignAlert(holder.port(),
+                                             ownerText(QStringLiteral("holder"), holder.pid()))});
+        EXPECT_EQ(checker.isActive(QStringLiteral("web")), c.starts) << c.what;
         EXPECT_TRUE(processIsLive(holder.pid()));
     }
 }
@@ -71,9 +77,9 @@ TEST(PortGuardStart, StoppingAHolderThatHonoursSigtermStartsTheApp)
     ASSERT_TRUE(processIsLive(companion));
 
     Checker checker(environment.root(), {0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(port))));
-    EXPECT_EQ(checker.prompter.alerts().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().size(), 1);
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     EXPECT_TRUE(waitUntil([&] { return group.hasExited(); }, 10000));
     EXPECT_TRUE(WIFSIGNALED(group.waitStatus()) && WTERMSIG(group.waitStatus()) == SIGTERM);
@@ -87,19 +93,19 @@ TEST(PortGuardStart, AHolderGoneBeforeTheAnswerCannotBeStopped)
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0});
     // It ends, and is reaped, while the user reads the alert.
-    checker.prompter.setBeforeAnswer([&](const PortAlert&) {
+    checker.prompter->setBeforeAnswer([&](const Prompt&) {
         ::kill(holder.pid(), SIGKILL);
         while (!holder.group().hasExited())
             std::this_thread::sleep_for(10ms);
     });
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    ASSERT_EQ(checker.prompter.alerts().size(), 2);
-    EXPECT_EQ(checker.prompter.alerts().at(1),
-              (PortAlert{QStringLiteral("Impossibile arrestare ")
-                             + ownerText(QStringLiteral("holder"), holder.pid()),
-                         QString::fromLocal8Bit(std::strerror(ESRCH)),
-                         {QStringLiteral("OK")}}));
+    ASSERT_EQ(checker.prompter->asked().size(), 2);
+    EXPECT_EQ(checker.prompter->asked().at(1),
+              (Prompt{QStringLiteral("Impossibile arrestare ")
+                          + ownerText(QStringLiteral("holder"), holder.pid()),
+                      QString::fromLocal8Bit(std::strerror(ESRCH)),
+                      {QStringLiteral("OK")}}));
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }
 
@@ -110,11 +116,26 @@ TEST(PortGuardStart, AHolderOfAnotherUserIsNotInTheWay)
                             HolderOptions{.asNobody = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root());
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    EXPECT_TRUE(checker.prompter.alerts().isEmpty());
+    EXPECT_TRUE(checker.prompter->asked().isEmpty());
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     EXPECT_TRUE(processIsLive(holder.pid()));
+}
+
+TEST(PortGuardStart, TheQuestionsAreModalOnTheWindowThatAskedForTheStart)
+{
+    const TestEnvironment environment;
+    const PortHolder holder(environment.root(), QStringLiteral("holder"));
+    ASSERT_NE(holder.port(), 0);
+    Checker checker(environment.root(), {qsizetype(2)}); // "Annulla"
+    QObject window;
+    const AppEntry web =
+        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()));
+    QCoro::waitFor(checker.guard.startChecked(web, appPort(web), &window));
+    ASSERT_EQ(checker.prompter->asked().size(), 1);
+    EXPECT_EQ(checker.prompter->asked().first().window, &window);
+    EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }
 
 TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
@@ -126,9 +147,9 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
     ASSERT_NE(second.port(), 0);
     // "Avvia comunque" for both, as a window would start them and forget the task.
     Checker checker(environment.root(), {1, 1});
-    checker.guard.startChecked(
+    checker.startChecked(
         appWithURL(QStringLiteral("one"), environment.root(), localURL(first.port())));
-    checker.guard.startChecked(
+    checker.startChecked(
         appWithURL(QStringLiteral("two"), environment.root(), localURL(second.port())));
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -136,7 +157,7 @@ TEST(PortGuardStart, ChecksRunSideBySideWithoutAnyoneWaitingForThem)
                    && checker.isActive(QStringLiteral("two"));
         },
         10000));
-    EXPECT_EQ(checker.prompter.alerts().size(), 2);
+    EXPECT_EQ(checker.prompter->asked().size(), 2);
 }
 
 TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
@@ -145,11 +166,12 @@ TEST(PortGuardStart, AGuardGoneWhileTheAlertIsOpenStartsNothing)
     const PortHolder holder(environment.root(), QStringLiteral("holder"));
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {1});
-    auto* guard = new PortGuard(&checker.manager, &checker.store, &checker.prompter);
-    checker.prompter.setBeforeAnswer([&](const PortAlert&) { delete guard; });
-    QCoro::waitFor(guard->startChecked(
-        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    EXPECT_EQ(checker.prompter.alerts().size(), 1);
+    auto* guard = new PortGuard(&checker.manager, &checker.store, checker.prompter);
+    checker.prompter->setBeforeAnswer([&](const Prompt&) { delete guard; });
+    const AppEntry web =
+        appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()));
+    QCoro::waitFor(guard->startChecked(web, appPort(web)));
+    EXPECT_EQ(checker.prompter->asked().size(), 1);
     EXPECT_FALSE(checker.isActive(QStringLiteral("web")));
 }
 

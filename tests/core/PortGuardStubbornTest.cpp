@@ -10,7 +10,7 @@ namespace {
 
 // These wait out the guard's own timers (3 seconds after SIGTERM, up to 2 after SIGKILL).
 
-PortAlert notClosedAlert(quint16 port, const QString& owner)
+Prompt notClosedAlert(quint16 port, const QString& owner)
 {
     return {owner + QStringLiteral(" non si è chiuso"),
             QStringLiteral("Dopo 3 secondi la porta %1 è ancora occupata. Puoi forzarne l'arresto: "
@@ -27,13 +27,13 @@ TEST(PortGuardStubborn, AHolderIgnoringSigtermIsForcedAfterThreeSeconds)
                             HolderOptions{.ignoresTerm = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
     const QString owner = ownerText(QStringLiteral("stubborn"), holder.pid());
-    EXPECT_EQ(checker.prompter.alerts(), (QList<PortAlert>{foreignAlert(holder.port(), owner),
-                                                           notClosedAlert(holder.port(), owner)}));
-    ASSERT_EQ(checker.prompter.askedAt().size(), 2);
-    EXPECT_GE(checker.prompter.askedAt().at(1) - checker.prompter.askedAt().at(0), 3000);
+    EXPECT_EQ(checker.prompter->asked(), (QList<Prompt>{foreignAlert(holder.port(), owner),
+                                                        notClosedAlert(holder.port(), owner)}));
+    ASSERT_EQ(checker.prompter->askedAt().size(), 2);
+    EXPECT_GE(checker.prompter->askedAt().at(1) - checker.prompter->askedAt().at(0), 3000);
     EXPECT_TRUE(checker.isActive(QStringLiteral("web")));
     ASSERT_TRUE(waitUntil([&] { return holder.group().hasExited(); }, 10000));
     EXPECT_TRUE(WIFSIGNALED(holder.group().waitStatus())
@@ -48,12 +48,12 @@ TEST(PortGuardStubborn, APortStillTakenAfterTheKillLetsTheUserStartAnyway)
                             HolderOptions{.ignoresTerm = true, .withSharer = true});
     ASSERT_NE(holder.port(), 0);
     Checker checker(environment.root(), {0, 0, 0});
-    QCoro::waitFor(checker.guard.startChecked(
+    QCoro::waitFor(checker.startChecked(
         appWithURL(QStringLiteral("web"), environment.root(), localURL(holder.port()))));
-    ASSERT_EQ(checker.prompter.alerts().size(), 3);
+    ASSERT_EQ(checker.prompter->asked().size(), 3);
     EXPECT_EQ(
-        checker.prompter.alerts().at(2),
-        (PortAlert{
+        checker.prompter->asked().at(2),
+        (Prompt{
             QStringLiteral("La porta %1 è ancora occupata").arg(holder.port()),
             QStringLiteral(
                 "Puoi avviare App web lo stesso, ma probabilmente non riuscirà a usare la porta."),

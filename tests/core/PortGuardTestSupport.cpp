@@ -2,8 +2,8 @@
 
 #include "ProcessManagerTestSupport.h"
 #include "TestEnvironment.h"
+#include "env/EnvDiscovery.h"
 
-#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -49,27 +49,6 @@ QString python()
 }
 
 } // namespace
-
-ScriptedPrompter::ScriptedPrompter(QList<int> answers)
-    : m_answers(std::move(answers))
-{
-    m_clock.start();
-}
-
-QCoro::Task<int> ScriptedPrompter::ask(PortAlert alert)
-{
-    m_alerts.append(alert);
-    m_askedAt.append(m_clock.elapsed());
-    if (m_beforeAnswer)
-        m_beforeAnswer(alert);
-    // A real alert answers later, from the event loop.
-    co_await QCoro::sleepFor(1ms);
-    if (m_answers.isEmpty()) {
-        ADD_FAILURE() << "unexpected alert: " << alert.message.toStdString();
-        co_return -1;
-    }
-    co_return m_answers.takeFirst();
-}
 
 QString holderCommand(const QString& folder, const QString& name, const QString& portFile,
                       const HolderOptions& options)
@@ -127,7 +106,7 @@ QString ownerText(const QString& name, pid_t pid)
     return name + QStringLiteral(" (PID ") + QString::number(pid) + u')';
 }
 
-PortAlert foreignAlert(quint16 port, const QString& owner)
+Prompt foreignAlert(quint16 port, const QString& owner)
 {
     return {QStringLiteral("La porta %1 è già usata da %2").arg(port).arg(owner),
             QStringLiteral(
@@ -141,16 +120,20 @@ void stopEverything(ProcessManager& manager)
     // A login shell ignores SIGTERM until it runs the command: stop the apps once they are up.
     for (const QString& appID : manager.runningGroups())
         EXPECT_TRUE(waitUntilReady(*manager.process(appID))) << appID.toStdString();
-    bool done = false;
-    manager.stopAll(3s, [&] { done = true; });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 15000));
+    const QCoro::Task<> stopping = manager.stopAll(3s);
+    EXPECT_TRUE(waitUntil([&] { return stopping.isReady(); }, 15000));
 }
 
-Checker::Checker(const QString& folder, QList<int> answers)
+Checker::Checker(const QString& folder, QList<ScriptedPrompter::Reply> answers)
     : store(folder + QStringLiteral("/apps.json"))
-    , prompter(std::move(answers))
-    , guard(&manager, &store, &prompter)
+    , prompter(std::make_shared<ScriptedPrompter>(std::move(answers)))
+    , guard(&manager, &store, prompter)
 {}
+
+QCoro::Task<> Checker::startChecked(const AppEntry& entry)
+{
+    return guard.startChecked(entry, appPort(entry));
+}
 
 Checker::~Checker()
 {

@@ -2,44 +2,17 @@
 
 #include "ChildGroup.h"
 #include "HTTPTestClient.h"
+#include "ScriptedPrompter.h"
 #include "core/AppEntry.h"
 #include "core/AppStore.h"
 #include "core/PortGuard.h"
-#include "core/PortGuardPrompter.h"
 #include "core/ProcessManager.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-// Answers the port guard's alerts from a script given in advance and records every alert, with
-// the moment it was asked.
-class ScriptedPrompter final : public PortGuardPrompter
-{
-public:
-    explicit ScriptedPrompter(QList<int> answers = {});
-
-    QCoro::Task<int> ask(PortAlert alert) override;
-
-    [[nodiscard]] const QList<PortAlert>& alerts() const { return m_alerts; }
-    // Milliseconds from the prompter's creation to each alert.
-    [[nodiscard]] const QList<qint64>& askedAt() const { return m_askedAt; }
-    // Runs before an alert is answered, as the user might act while it is on screen.
-    void setBeforeAnswer(std::function<void(const PortAlert&)> action)
-    {
-        m_beforeAnswer = std::move(action);
-    }
-
-private:
-    QList<int> m_answers;
-    QList<PortAlert> m_alerts;
-    QList<qint64> m_askedAt;
-    QElapsedTimer m_clock;
-    std::function<void(const PortAlert&)> m_beforeAnswer;
-};
 
 // The way the holders below listen and behave.
 struct HolderOptions
@@ -83,7 +56,7 @@ private:
 // The owner as the alerts write it.
 [[nodiscard]] QString ownerText(const QString& name, pid_t pid);
 // The alert about a foreign holder, for the app named "App web" (see appWithURL).
-[[nodiscard]] PortAlert foreignAlert(quint16 port, const QString& owner);
+[[nodiscard]] Prompt foreignAlert(quint16 port, const QString& owner);
 
 // Stops every app of the manager, once it has said "ready", and waits until all of them are gone.
 void stopEverything(ProcessManager& manager);
@@ -92,15 +65,17 @@ void stopEverything(ProcessManager& manager);
 // test's folder and a guard asking a scripted prompter. Every app is stopped at the end.
 struct Checker
 {
-    Checker(const QString& folder, QList<int> answers = {});
+    Checker(const QString& folder, QList<ScriptedPrompter::Reply> answers = {});
     ~Checker();
     Checker(const Checker&) = delete;
     Checker& operator=(const Checker&) = delete;
 
     [[nodiscard]] bool isActive(const QString& appID) { return manager.process(appID)->isActive(); }
+    // Starts the app through the guard, its port resolved as the windows resolve it.
+    QCoro::Task<> startChecked(const AppEntry& entry);
 
     ProcessManager manager{std::nullopt};
     AppStore store;
-    ScriptedPrompter prompter;
+    std::shared_ptr<ScriptedPrompter> prompter;
     PortGuard guard;
 };

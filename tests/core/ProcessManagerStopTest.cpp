@@ -178,13 +178,12 @@ TEST(ProcessManagerStop, StopAllCancelsAPendingRestartAndKillsAtTheDeadline)
         appEntry(QStringLiteral("polite"), QStringLiteral("echo again"), environment.root()));
     ASSERT_TRUE(polite.restartEntry().has_value());
 
-    bool completed = false;
     QElapsedTimer elapsed;
     elapsed.start();
-    manager.stopAll(1000ms, [&] { completed = true; });
+    const QCoro::Task<> stopping = manager.stopAll(1000ms);
     EXPECT_FALSE(polite.restartEntry().has_value());
     EXPECT_EQ(holdout.status(), Status::stopping());
-    ASSERT_TRUE(waitUntil([&] { return completed; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return stopping.isReady(); }, 15000));
     EXPECT_GE(elapsed.elapsed(), 900); // the stubborn group held on until the deadline
     ASSERT_TRUE(waitUntil([&] { return !manager.hasActive(); }, 15000));
     EXPECT_EQ(liveGroupMembers(stubbornGroup), 0);
@@ -197,10 +196,8 @@ TEST(ProcessManagerStop, StopAllWithoutActiveAppsCompletesAtOnce)
 {
     const TestEnvironment environment;
     ProcessManager manager(std::nullopt);
-    bool completed = false;
-    manager.stopAll(6000ms, [&] { completed = true; });
-    EXPECT_TRUE(completed);
-    manager.stopAll(6000ms); // the form without completion does nothing either
+    const QCoro::Task<> stopping = manager.stopAll(6000ms);
+    EXPECT_TRUE(stopping.isReady());
 }
 
 TEST(ProcessManagerStop, StopAllFinishesAsSoonAsTheGroupsAreGone)
@@ -212,11 +209,10 @@ TEST(ProcessManagerStop, StopAllFinishesAsSoonAsTheGroupsAreGone)
         ASSERT_TRUE(waitUntilReady(*manager.process(id)));
     }
     ASSERT_EQ(manager.activeCount(), 2);
-    bool completed = false;
     QElapsedTimer elapsed;
     elapsed.start();
-    manager.stopAll(6000ms, [&] { completed = true; });
-    ASSERT_TRUE(waitUntil([&] { return completed; }, 15000));
+    const QCoro::Task<> stopping = manager.stopAll(6000ms);
+    ASSERT_TRUE(waitUntil([&] { return stopping.isReady(); }, 15000));
     ASSERT_TRUE(waitUntil([&] { return manager.activeCount() == 0; }, 15000));
     EXPECT_LT(elapsed.elapsed(), 5500); // not held until the deadline
 }

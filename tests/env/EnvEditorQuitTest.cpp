@@ -1,30 +1,17 @@
 #include "EnvEditorTestSupport.h"
-
-#include <QCoroTimer>
-#include <chrono>
+#include "ScriptedPrompter.h"
 
 namespace {
 
-// Answers the question with a fixed choice, a moment later, as a dialog would.
-class AnsweringPrompter : public UnsavedEnvPrompter
+// Answers with the button of this title, a moment later, as a dialog would.
+struct AnsweringPrompter : ScriptedPrompter
 {
-public:
-    explicit AnsweringPrompter(UnsavedEnvChoice choice)
-        : m_choice(choice)
-    {}
-
-    QCoro::Task<UnsavedEnvChoice> ask(UnsavedEnvPrompt prompt) override
-    {
-        prompts.append(prompt);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return m_choice;
-    }
-
-    QList<UnsavedEnvPrompt> prompts;
-
-private:
-    UnsavedEnvChoice m_choice;
+    explicit AnsweringPrompter(const QString& button) { replyAlways(button); }
 };
+
+const QString save = QStringLiteral("Salva");
+const QString cancel = QStringLiteral("Annulla");
+const QString discard = QStringLiteral("Non salvare");
 
 // Two dirty files of one app and a dirty file of another.
 struct QuitFixture : EditorFixture
@@ -40,43 +27,45 @@ struct QuitFixture : EditorFixture
         EXPECT_TRUE(other->addVariable(QStringLiteral("D"), QStringLiteral("4")).has_value());
     }
 
-    bool confirm(AnsweringPrompter& prompter)
-    {
-        return QCoro::waitFor(registry.confirmQuit(prompter));
-    }
+    bool confirm(Prompter& prompter) { return QCoro::waitFor(registry.confirmQuit(prompter)); }
 };
 
 TEST(EnvEditorQuit, NothingUnsavedQuitsWithoutAsking)
 {
     EditorFixture f;
     f.open("A=1\n");
-    AnsweringPrompter prompter(UnsavedEnvChoice::cancel);
+    AnsweringPrompter prompter(cancel);
     EXPECT_TRUE(QCoro::waitFor(f.registry.confirmQuit(prompter)));
-    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST(EnvEditorQuit, AsksAboutEveryUnsavedFileWithTheThreeButtons)
 {
     QuitFixture f;
-    AnsweringPrompter prompter(UnsavedEnvChoice::cancel);
+    AnsweringPrompter prompter(cancel);
     f.confirm(prompter);
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    const UnsavedEnvPrompt expected{
-        QStringLiteral("Salvare le modifiche ai file .env prima di uscire?"),
-        QStringLiteral("Modifiche non salvate in: .env, .env.c, .env.local"),
-        {
-            {QStringLiteral("Salva"), UnsavedEnvChoice::save, true, false},
-            {QStringLiteral("Annulla"), UnsavedEnvChoice::cancel, false, false},
-            {QStringLiteral("Non salvare"), UnsavedEnvChoice::discard, false, true},
-        },
-    };
-    EXPECT_EQ(prompter.prompts.first(), expected);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    Prompt expected;
+    expected.message = QStringLiteral("Salvare le modifiche ai file .env prima di uscire?");
+    expected.informativeText = QStringLiteral("Modifiche non salvate in: .env, .env.c, .env.local");
+    expected.buttons = {save, cancel, discard};
+    expected.defaultButton = 0;
+    expected.destructiveButton = 2;
+    EXPECT_EQ(prompter.asked().first(), expected);
+}
+
+TEST(EnvEditorQuit, ClosingTheQuestionWithoutAButtonKeepsRunning)
+{
+    QuitFixture f;
+    ScriptedPrompter prompter({ScriptedPrompter::Dismissal{}});
+    EXPECT_FALSE(f.confirm(prompter));
+    EXPECT_EQ(f.registry.unsavedModels().size(), 3);
 }
 
 TEST(EnvEditorQuit, CancelKeepsRunningAndSavesNothing)
 {
     QuitFixture f;
-    AnsweringPrompter prompter(UnsavedEnvChoice::cancel);
+    AnsweringPrompter prompter(cancel);
     EXPECT_FALSE(f.confirm(prompter));
     EXPECT_EQ(readFile(f.path()), QByteArray("A=1\n"));
     EXPECT_EQ(f.registry.unsavedModels().size(), 3);
@@ -85,7 +74,7 @@ TEST(EnvEditorQuit, CancelKeepsRunningAndSavesNothing)
 TEST(EnvEditorQuit, DiscardQuitsWithoutSaving)
 {
     QuitFixture f;
-    AnsweringPrompter prompter(UnsavedEnvChoice::discard);
+    AnsweringPrompter prompter(discard);
     EXPECT_TRUE(f.confirm(prompter));
     EXPECT_EQ(readFile(f.path()), QByteArray("A=1\n"));
     EXPECT_EQ(readFile(f.path(QStringLiteral(".env.local"))), QByteArray("B=1\n"));
@@ -95,7 +84,7 @@ TEST(EnvEditorQuit, DiscardQuitsWithoutSaving)
 TEST(EnvEditorQuit, SaveWritesEveryUnsavedFileAndQuits)
 {
     QuitFixture f;
-    AnsweringPrompter prompter(UnsavedEnvChoice::save);
+    AnsweringPrompter prompter(save);
     EXPECT_TRUE(f.confirm(prompter));
     EXPECT_EQ(readFile(f.path()), QByteArray("A=2\n"));
     EXPECT_EQ(readFile(f.path(QStringLiteral(".env.local"))), QByteArray(""));
@@ -112,7 +101,7 @@ TEST(EnvEditorQuit, SaveQuitsEvenWhenOneSaveFails)
     f.registry.noteExternalWrite(f.path());
     ASSERT_TRUE(f.plain->changedOnDisk());
 
-    AnsweringPrompter prompter(UnsavedEnvChoice::save);
+    AnsweringPrompter prompter(save);
     EXPECT_TRUE(f.confirm(prompter));
     EXPECT_EQ(readFile(f.path()), QByteArray("A=theirs\n"));
     EXPECT_TRUE(f.plain->hasUnsavedChanges());

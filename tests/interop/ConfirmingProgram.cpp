@@ -12,21 +12,32 @@
 
 namespace {
 
-class AllowingConfirmer : public MCPConfirmer
+// The parts of an agent's request, as its alert shows them: "«client» vuole action", the
+// detail lines before the sentence about the time limit, and the allow button first.
+QJsonObject requestShownBy(const Prompt& prompt)
+{
+    const QString wants = QStringLiteral("» vuole ");
+    const qsizetype split = prompt.message.indexOf(wants);
+    const QString limit = QStringLiteral("\n\nSenza risposta entro 60 secondi");
+    const QString details = prompt.informativeText.left(prompt.informativeText.indexOf(limit));
+    return {{QStringLiteral("client"), prompt.message.mid(1, split - 1)},
+            {QStringLiteral("action"), prompt.message.mid(split + wants.size())},
+            {QStringLiteral("details"),
+             QJsonArray::fromStringList(details.split(u'\n', Qt::SkipEmptyParts))},
+            {QStringLiteral("allowTitle"), prompt.buttons.value(0)}};
+}
+
+class AllowingPrompter : public Prompter
 {
 public:
-    QCoro::Task<bool> confirm(const MCPConfirmation& request) override
+    QCoro::Task<PromptAnswer> ask(const Prompt& prompt) override
     {
-        const QJsonObject question{
-            {QStringLiteral("client"), request.client},
-            {QStringLiteral("action"), request.action},
-            {QStringLiteral("details"), QJsonArray::fromStringList(request.details)},
-            {QStringLiteral("allowTitle"), request.allowTitle}};
         QTextStream(stderr) << "confirmation: "
-                            << QJsonDocument(question).toJson(QJsonDocument::Compact) << '\n';
-        co_return true;
+                            << QJsonDocument(requestShownBy(prompt)).toJson(QJsonDocument::Compact)
+                            << '\n';
+        co_return 0;
     }
-    void dismiss(const MCPConfirmation&) override {}
+    void dismiss(const Prompt&) override {}
 };
 
 } // namespace
@@ -38,5 +49,5 @@ int main(int argc, char* argv[])
     if (!lock)
         return lock.error();
     QCoreApplication application(argc, argv);
-    return HeadlessApplication::run(std::make_shared<AllowingConfirmer>());
+    return HeadlessApplication::run(std::make_shared<AllowingPrompter>());
 }

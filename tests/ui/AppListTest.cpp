@@ -169,9 +169,11 @@ TEST_F(AppList, AFailedReorderShowsTheRegistrysError)
     ASSERT_TRUE(QFile::remove(store.filePath()));
     ASSERT_TRUE(QDir().mkpath(store.filePath()));
     Q_EMIT rows().reorderRequested({web.id}, 0);
-    ASSERT_EQ(asker.asked().size(), 1);
-    EXPECT_EQ(asker.asked().first().message, "Si è verificato un errore");
+    ASSERT_EQ(prompter->asked().size(), 1);
+    EXPECT_EQ(prompter->asked().first().message, "Si è verificato un errore");
+    EXPECT_EQ(prompter->asked().first().window, window.get());
     EXPECT_EQ(shownIDs(), (QStringList{cafe.id, api.id, web.id}));
+    prompter->answer(0, QStringLiteral("OK"));
 }
 
 struct MenuCase
@@ -265,9 +267,9 @@ TEST_F(AppList, TheKeyboardOpensTheCurrentRowsMenu)
     // The menu acts on the current row: "Elimina…" asks about it.
     menu->findChild<QAction*>(QStringLiteral("deleteAction"))->trigger();
     menu->close();
-    ASSERT_EQ(asker.waiting(), 1);
-    EXPECT_EQ(asker.asked().constLast().message, "Eliminare «Api Server»?");
-    asker.answer(1);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    EXPECT_EQ(prompter->asked().constLast().message, "Eliminare «Api Server»?");
+    prompter->answer(0, QStringLiteral("Annulla"));
 }
 
 TEST_F(AppList, IconOnlyControlsSayWhatTheyAre)

@@ -34,17 +34,17 @@ TEST_F(Deletion, ARunningAppIsStoppedAndItsGroupEnds)
     ASSERT_EQ(groups.size(), 1);
 
     pressDelete(web.id);
-    ASSERT_EQ(asker.waiting(), 1);
-    const Question& question = asker.asked().constLast();
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    const Prompt& question = prompter->pending(0);
     EXPECT_EQ(question.message, "Eliminare «Web»?");
     EXPECT_EQ(question.informativeText,
               "L'applicativo viene tolto dall'elenco. La cartella del progetto non viene toccata.");
-    ASSERT_EQ(question.buttons.size(), 2);
-    EXPECT_EQ(question.buttons.at(0).title, "Elimina");
-    EXPECT_EQ(question.buttons.at(0).role, Question::Button::Role::destructive);
-    EXPECT_EQ(question.buttons.at(1).title, "Annulla");
+    EXPECT_EQ(question.buttons, (QStringList{"Elimina", "Annulla"}));
+    EXPECT_EQ(question.destructiveButton, 0);
+    EXPECT_EQ(question.defaultButton, 1);
+    EXPECT_EQ(question.window, window.get());
 
-    asker.answer(0);
+    prompter->answer(0, QStringLiteral("Elimina"));
     EXPECT_EQ(shownIDs(), QStringList{api.id});
     EXPECT_EQ(store.apps().size(), 1);
     EXPECT_FALSE(window->selectionGuard().selection().has_value());
@@ -60,8 +60,8 @@ TEST_F(Deletion, CancelKeepsTheAppRunningAndSelected)
     ASSERT_TRUE(waitUntilReady(*manager.process(web.id)));
 
     pressDelete(web.id);
-    ASSERT_EQ(asker.waiting(), 1);
-    asker.answer(1);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    prompter->answer(0, QStringLiteral("Annulla"));
     EXPECT_EQ(shownIDs(), QStringList{web.id});
     EXPECT_EQ(window->selectionGuard().selection(), web.id);
     EXPECT_EQ(manager.process(web.id)->status(), AppProcess::Status::running());
@@ -76,15 +76,15 @@ TEST_F(Deletion, ARegistryThatCannotBeWrittenShowsItsErrorInTheAlert)
     ASSERT_TRUE(QDir().mkpath(store.filePath()));
 
     pressDelete(web.id);
-    asker.answer(0);
-    ASSERT_EQ(asker.asked().size(), 2);
-    const Question& alert = asker.asked().constLast();
+    prompter->answer(0, QStringLiteral("Elimina"));
+    ASSERT_EQ(prompter->asked().size(), 2);
+    const Prompt& alert = prompter->asked().constLast();
     EXPECT_EQ(alert.message, "Si è verificato un errore");
     EXPECT_FALSE(alert.informativeText.isEmpty());
-    ASSERT_EQ(alert.buttons.size(), 1);
-    EXPECT_EQ(alert.buttons.first().title, "OK");
+    EXPECT_EQ(alert.buttons, QStringList{"OK"});
     // The list keeps what the registry holds.
     EXPECT_EQ(shownIDs(), QStringList{web.id});
+    prompter->answer(0, QStringLiteral("OK"));
 }
 
 } // namespace

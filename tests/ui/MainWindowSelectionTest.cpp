@@ -12,7 +12,7 @@ namespace {
 struct AnswerCase
 {
     const char* name;
-    int answer;
+    ScriptedPrompter::Reply answer;
     bool moves;
     QByteArray envAfter;
     QByteArray localAfter;
@@ -42,22 +42,20 @@ TEST_P(SelectionAnswers, AnUnsavedEditAsksBeforeTheSelectionMoves)
     env->setValue(QStringLiteral("4000"), 0);
 
     clickRow(api.id);
-    ASSERT_EQ(asker.waiting(), 1);
-    const Question& question = asker.asked().constLast();
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    const Prompt& question = prompter->pending(0);
     EXPECT_EQ(question.message, "Salvare le modifiche ai file .env?");
     EXPECT_EQ(question.informativeText, "Ci sono modifiche non salvate in .env, .env.local.");
-    ASSERT_EQ(question.buttons.size(), 3);
-    EXPECT_EQ(question.buttons.at(0).title, "Salva");
-    EXPECT_EQ(question.buttons.at(1).title, "Non salvare");
-    EXPECT_EQ(question.buttons.at(1).role, Question::Button::Role::destructive);
-    EXPECT_EQ(question.buttons.at(2).title, "Annulla");
-    EXPECT_EQ(question.buttons.at(2).role, Question::Button::Role::cancel);
+    EXPECT_EQ(question.buttons, (QStringList{"Salva", "Non salvare", "Annulla"}));
+    EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_EQ(question.destructiveButton, 1);
+    EXPECT_EQ(question.window, window.get());
     // While the question is on screen the old app stays selected, in the list too.
     EXPECT_EQ(window->selectionGuard().selection(), web.id);
     EXPECT_EQ(window->selectionGuard().pending(), std::optional<std::optional<QString>>(api.id));
     EXPECT_EQ(selectedRow(), web.id);
 
-    asker.answer(GetParam().answer);
+    prompter->answer(0, GetParam().answer);
     EXPECT_EQ(window->selectionGuard().selection(), GetParam().moves ? api.id : web.id);
     EXPECT_EQ(selectedRow(), GetParam().moves ? api.id : web.id);
     EXPECT_FALSE(window->selectionGuard().pending().has_value());
@@ -67,14 +65,18 @@ TEST_P(SelectionAnswers, AnUnsavedEditAsksBeforeTheSelectionMoves)
     EXPECT_EQ(local->hasUnsavedChanges(), GetParam().editsKept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SelectionAnswers,
-    testing::Values(AnswerCase{"Save", 0, true, "PORT=4000\n", "DEBUG=1\n", false},
-                    AnswerCase{"DoNotSave", 1, true, "PORT=3000\n", "DEBUG=0\n", false},
-                    AnswerCase{"Cancel", 2, false, "PORT=3000\n", "DEBUG=0\n", true},
-                    AnswerCase{"Dismissed", QuestionAsker::noAnswer, false, "PORT=3000\n",
-                               "DEBUG=0\n", true}),
-    [](const testing::TestParamInfo<AnswerCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, SelectionAnswers,
+                         testing::Values(AnswerCase{"Save", QStringLiteral("Salva"), true,
+                                                    "PORT=4000\n", "DEBUG=1\n", false},
+                                         AnswerCase{"DoNotSave", QStringLiteral("Non salvare"),
+                                                    true, "PORT=3000\n", "DEBUG=0\n", false},
+                                         AnswerCase{"Cancel", QStringLiteral("Annulla"), false,
+                                                    "PORT=3000\n", "DEBUG=0\n", true},
+                                         AnswerCase{"Dismissed", ScriptedPrompter::Dismissal{},
+                                                    false, "PORT=3000\n", "DEBUG=0\n", true}),
+                         [](const testing::TestParamInfo<AnswerCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 class Selection : public UIFixture
 {
@@ -89,7 +91,7 @@ TEST_F(Selection, MovesWithoutAskingWhenNothingIsUnsaved)
     // A session that was opened but not changed asks nothing.
     static_cast<void>(envEditors.model(web.id, editableEnvFiles(web).first()));
     clickRow(api.id);
-    EXPECT_TRUE(asker.asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_EQ(window->selectionGuard().selection(), api.id);
 }
 
@@ -106,8 +108,8 @@ TEST_F(Selection, TheRoutersPendingSelectionGoesThroughTheGuard)
 
     envEditors.model(web.id, editableEnvFiles(web).first())->setValue(QStringLiteral("1"), 0);
     router.show(api.id);
-    ASSERT_EQ(asker.waiting(), 1);
-    asker.answer(1);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    prompter->answer(0, QStringLiteral("Non salvare"));
     EXPECT_EQ(window->selectionGuard().selection(), api.id);
     EXPECT_EQ(selectedRow(), api.id);
 }

@@ -13,8 +13,11 @@ UIFixture::UIFixture()
     : projects(environment.root() + QStringLiteral("/projects"))
     , store(environment.root() + QStringLiteral("/apps.json"))
     , envEditors(environment.root() + QStringLiteral("/env-backups"))
-    , guard(&manager, &store, &prompter)
-{}
+    , prompter(std::make_shared<ScriptedPrompter>())
+    , guard(&manager, &store, prompter)
+{
+    prompter->setHolding(true);
+}
 
 UIFixture::~UIFixture()
 {
@@ -54,8 +57,8 @@ AppEntry UIFixture::addApp(const QString& name, const QString& command,
 
 MainWindow& UIFixture::openWindow(MainWindow::Parts parts)
 {
-    if (!parts.asker)
-        parts.asker = &asker;
+    if (!parts.prompter)
+        parts.prompter = prompter;
     window = std::make_unique<MainWindow>(context(), std::move(parts));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();

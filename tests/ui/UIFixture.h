@@ -12,7 +12,7 @@
 
 #include "../core/PortGuardTestSupport.h"
 #include "../core/ProcessManagerTestSupport.h"
-#include "ScriptedAsker.h"
+#include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
     AppEntry addApp(const QString& name, const QString& command = sleeper,
                     const std::optional<QString>& url = std::nullopt, const QByteArray& env = {});
 
-    // A main window with the questions going to `asker`, shown (it loads the registry).
+    // A main window with the questions going to `prompter`, shown (it loads the registry).
     MainWindow& openWindow(MainWindow::Parts parts = {});
 
     [[nodiscard]] AppRowsView& rows();
@@ -57,8 +57,8 @@ protected:
     EnvEditorRegistry envEditors;
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
-    ScriptedPrompter prompter;
+    // Holds every question until the test answers it; the port guard asks it too.
+    std::shared_ptr<ScriptedPrompter> prompter;
     PortGuard guard;
-    ScriptedAsker asker;
     std::unique_ptr<MainWindow> window;
 };

@@ -1,8 +1,10 @@
 #include "SceneRegistry.h"
 #include "SceneStage.h"
 
+#include "agents/MCPConfirmationGate.h"
+#include "core/PortAlert.h"
 #include "env/EnvEditorModel.h"
-#include "ui/dialogs/MessageBoxAsker.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/AppDeletion.h"
 #include "ui/main/SelectionGuard.h"
 
@@ -14,7 +16,7 @@ namespace {
 QWidget* deletion(SceneStage& stage)
 {
     const SceneStage::DemoApps apps = stage.addDemoApps();
-    return MessageBoxAsker::makeBox(AppDeletion::question(apps.webFrontend), nullptr);
+    return MessageBoxPrompter::makeBox(AppDeletion::prompt(apps.webFrontend), nullptr);
 }
 
 QWidget* unsavedEdits(SceneStage& stage)
@@ -24,7 +26,7 @@ QWidget* unsavedEdits(SceneStage& stage)
     EnvEditorModel* model = stage.envEditors().model(
         app.id, {QStringLiteral(".env"), app.folder + QStringLiteral("/.env"), true});
     model->setValue(QStringLiteral("9090"), 0);
-    return MessageBoxAsker::makeBox(SelectionGuard::unsavedQuestion({model}), nullptr);
+    return MessageBoxPrompter::makeBox(SelectionGuard::unsavedPrompt({model}), nullptr);
 }
 
 // The alert with a real failure of the registry: its file is a folder.
@@ -34,12 +36,30 @@ QWidget* errorAlert(SceneStage& stage)
     QDir().mkpath(filePath);
     AppStore store(filePath);
     const auto loaded = store.load();
-    Question question;
-    question.message = QStringLiteral("Si è verificato un errore");
-    question.informativeText = loaded ? QString() : loaded.error().description();
-    question.buttons = {{QStringLiteral("OK"), Question::Button::Role::accept}};
-    question.icon = Question::Icon::critical;
-    return MessageBoxAsker::makeBox(question, nullptr);
+    const Prompt prompt(QStringLiteral("Si è verificato un errore"),
+                        loaded ? QString() : loaded.error().description(), {QStringLiteral("OK")});
+    return MessageBoxPrompter::makeBox(prompt, nullptr);
+}
+
+// An agent asking to start an app, as the confirmation gate puts it.
+QWidget* agentRequest(SceneStage& stage)
+{
+    const SceneStage::DemoApps apps = stage.addDemoApps();
+    const MCPConfirmation request{QStringLiteral("Claude Code"),
+                                  QStringLiteral("avviare «") + apps.api.name + QStringLiteral("»"),
+                                  {QStringLiteral("Comando: ") + apps.api.command,
+                                   QStringLiteral("Cartella: ") + apps.api.folder},
+                                  QStringLiteral("Avvia")};
+    return MessageBoxPrompter::makeBox(request.prompt(), nullptr);
+}
+
+// The port guard finding the app's port taken by a process that is none of the apps.
+QWidget* portTaken(SceneStage& stage)
+{
+    const SceneStage::DemoApps apps = stage.addDemoApps();
+    const PortOwner owner{48213, 48213, QStringLiteral("node")};
+    return MessageBoxPrompter::makeBox(PortAlert::foreignHolder(3000, apps.webFrontend.name, owner),
+                                       nullptr);
 }
 
 } // namespace
@@ -47,3 +67,5 @@ QWidget* errorAlert(SceneStage& stage)
 ORVANE_SCREENSHOT_SCENE("dialog-delete", deletion);
 ORVANE_SCREENSHOT_SCENE("dialog-unsaved-env", unsavedEdits);
 ORVANE_SCREENSHOT_SCENE("dialog-error", errorAlert);
+ORVANE_SCREENSHOT_SCENE("dialog-agent-request", agentRequest);
+ORVANE_SCREENSHOT_SCENE("dialog-port-taken", portTaken);

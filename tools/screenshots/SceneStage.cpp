@@ -15,16 +15,16 @@ SceneStage::SceneStage(QString root)
     , m_processManager(std::nullopt)
     , m_envEditors(m_root + QStringLiteral("/env-backups"))
     , m_orphanMonitor(std::nullopt)
-    , m_portGuard(&m_processManager, &m_store, &m_prompter)
+    // Nobody answers the guard in a picture: a port found taken leaves its app stopped.
+    , m_portGuard(&m_processManager, &m_store, std::make_shared<HeadlessPrompter>())
 {
     QDir().mkpath(m_root);
 }
 
 SceneStage::~SceneStage()
 {
-    bool stopped = false;
-    m_processManager.stopAll(std::chrono::seconds(6), [&stopped] { stopped = true; });
-    waitUntil([&stopped] { return stopped; }, "every demo app stopped", 10000);
+    const QCoro::Task<> stopping = m_processManager.stopAll(std::chrono::seconds(6));
+    waitUntil([&stopping] { return stopping.isReady(); }, "every demo app stopped", 10000);
 }
 
 UIContext SceneStage::context()

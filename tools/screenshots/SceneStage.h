@@ -4,9 +4,9 @@
 #include "core/AppEntry.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
+#include "core/HeadlessPrompter.h"
 #include "core/OrphanMonitor.h"
 #include "core/PortGuard.h"
-#include "core/PortGuardPrompter.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
@@ -62,12 +62,6 @@ public:
     static void settle(int milliseconds = 150);
 
 private:
-    class DecliningPrompter : public PortGuardPrompter
-    {
-    public:
-        QCoro::Task<int> ask(PortAlert) override { co_return -1; }
-    };
-
     void startAndWaitFor(const AppEntry& entry, const QString& line);
 
     QString m_root;
@@ -77,6 +71,5 @@ private:
     EnvEditorRegistry m_envEditors;
     WindowRouter m_router;
     OrphanMonitor m_orphanMonitor;
-    DecliningPrompter m_prompter;
     PortGuard m_portGuard;
 };

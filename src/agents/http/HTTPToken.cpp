@@ -40,7 +40,8 @@ QString service()
 QCoro::Task<std::optional<QString>> readFromSecretService()
 {
     QKeychain::ReadPasswordJob read(service());
-    if (!co_await run(read))
+    const bool found = co_await run(read);
+    if (!found)
         co_return std::nullopt;
     co_return decodeToken(read.binaryData());
 }

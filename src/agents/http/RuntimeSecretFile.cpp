@@ -1,10 +1,10 @@
 #include "agents/http/RuntimeSecretFile.h"
 
+#include "core/PosixIO.h"
 #include "core/UniqueFD.h"
 
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,42 +27,16 @@ bool isPrivateFolder(const QByteArray& folder)
     return (info.st_mode & 0777) == 0700 || ::chmod(folder.constData(), 0700) == 0;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace RuntimeSecretFile {
 
 bool write(const QString& path, const QByteArray& secret)
 {
-    const QByteArray target = QFile::encodeName(path);
     if (!isPrivateFolder(QFile::encodeName(QFileInfo(path).absolutePath())))
         return false;
-    // mkostemp creates the file 0600, so the secret is never readable by others, not even for
-    // the moment between creation and a chmod.
-    QByteArray temporary = target + ".XXXXXX";
-    const UniqueFD fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    if (!writeAll(fd.get(), secret) || ::fsync(fd.get()) != 0
-        || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    // The file is 0600 from its first byte, so the secret is never readable by others.
+    return PosixIO::replaceAtomically(path, secret, 0600).has_value();
 }
 
 std::optional<QByteArray> read(const QString& path)

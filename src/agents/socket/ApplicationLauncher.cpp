@@ -1,12 +1,12 @@
 #include "agents/socket/ApplicationLauncher.h"
 
+#include "core/GLibHandles.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
-#include <gio/gio.h>
-#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,19 +15,6 @@ namespace {
 // Long enough for the application to claim its name on a loaded machine; a bus that does not
 // answer by then is treated as absent.
 constexpr int activationTimeoutMs = 5000;
-
-struct ObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct VariantUnref
-{
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-struct ErrorFree
-{
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 QByteArray sessionBusAddress()
 {
@@ -59,15 +46,15 @@ namespace ApplicationLauncher {
 bool activateThroughSessionBus()
 {
     GError* rawError = nullptr;
-    const std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_dbus_connection_new_for_address_sync(
+    const GLibHandles::Object<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
         sessionBusAddress().constData(),
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                              | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &rawError));
-    std::unique_ptr<GError, ErrorFree> error(rawError);
+    GLibHandles::Error error(rawError);
     if (!bus)
         return false;
-    const std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(
+    const GLibHandles::Variant reply(g_dbus_connection_call_sync(
         bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "StartServiceByName", g_variant_new("(su)", busName, 0U), nullptr, G_DBUS_CALL_FLAGS_NONE,
         activationTimeoutMs, nullptr, &rawError));

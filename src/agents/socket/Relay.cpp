@@ -4,6 +4,7 @@
 #include "agents/socket/UnixSocket.h"
 #include "core/InstanceLock.h"
 #include "core/Paths.h"
+#include "core/PosixIO.h"
 #include "core/UniqueFD.h"
 
 #include <QByteArray>
@@ -32,29 +33,13 @@ constexpr std::size_t copyChunk = 65536;
 constexpr qsizetype firstLineLimit = 1024 * 1024;
 constexpr char unreachable[] = "Orvane Deploy non risponde: aprila e riprova.";
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Copies bytes as they come until the source ends or either side fails.
 void copyAll(int from, int to)
 {
     std::array<char, copyChunk> buffer;
     for (;;) {
-        const ssize_t count = ::read(from, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0 || !writeAll(to, buffer.data(), static_cast<std::size_t>(count)))
+        const ssize_t count = PosixIO::readSome(from, buffer.data(), buffer.size());
+        if (count <= 0 || !PosixIO::writeAll(to, buffer.data(), static_cast<std::size_t>(count)))
             return;
     }
 }
@@ -76,10 +61,9 @@ void copyToClient(int socket)
             return;
         if (watched[0].revents == 0)
             continue;
-        const ssize_t count = ::read(socket, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0 || !writeAll(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(count)))
+        const ssize_t count = PosixIO::readSome(socket, buffer.data(), buffer.size());
+        if (count <= 0
+            || !PosixIO::writeAll(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(count)))
             return;
     }
 }
@@ -99,9 +83,7 @@ QByteArray readFirstLine()
     QByteArray line;
     char byte = 0;
     while (line.size() <= firstLineLimit) {
-        const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = PosixIO::readSome(STDIN_FILENO, &byte, 1);
         if (count <= 0 || byte == '\n')
             return line;
         line.append(byte);
@@ -121,10 +103,11 @@ QByteArray readFirstLine()
         const QByteArray response = "{\"jsonrpc\":\"2.0\",\"id\":" + array.mid(1, array.size() - 2)
                                     + ",\"error\":{\"code\":-32000,\"message\":\"" + unreachable
                                     + "\"}}\n";
-        writeAll(STDOUT_FILENO, response.constData(), static_cast<std::size_t>(response.size()));
+        // Nothing is left to tell anyone when these writes fail.
+        static_cast<void>(PosixIO::writeAll(STDOUT_FILENO, response));
     }
     const QByteArray text = QByteArray(unreachable) + '\n';
-    writeAll(STDERR_FILENO, text.constData(), static_cast<std::size_t>(text.size()));
+    static_cast<void>(PosixIO::writeAll(STDERR_FILENO, text));
     ::_exit(1);
 }
 

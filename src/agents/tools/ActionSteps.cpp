@@ -3,6 +3,7 @@
 #include "agents/MCPService.h"
 #include "agents/tools/MCPText.h"
 #include "core/AppStore.h"
+#include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
@@ -30,15 +31,6 @@ MCPTool::Result ActionSteps::serviceGone()
     return std::unexpected(QStringLiteral("Orvane Deploy closed before the action finished."));
 }
 
-std::optional<AppEntry> ActionSteps::entry(const MCPService& service, const QString& appID)
-{
-    for (const AppEntry& app : service.store()->apps()) {
-        if (app.id == appID)
-            return app;
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<ActionSteps::Step> ActionSteps::askUser(QPointer<MCPService> service,
                                                     MCPCallContext context, QString action,
                                                     QStringList details, QString allowTitle)
@@ -46,9 +38,8 @@ QCoro::Task<ActionSteps::Step> ActionSteps::askUser(QPointer<MCPService> service
     // A service made without a gate has nobody to ask.
     auto answer = MCPConfirmationGate::Answer::unavailable;
     if (MCPConfirmationGate* gate = service->confirmations()) {
-        QCoro::Task<MCPConfirmationGate::Answer> asking =
-            gate->ask(MCPConfirmation{context.clientName, action, details, allowTitle});
-        answer = co_await std::move(asking);
+        const MCPConfirmation confirmation{context.clientName, action, details, allowTitle};
+        answer = co_await gate->ask(confirmation);
     }
     if (!service)
         co_return serviceGone();
@@ -63,11 +54,12 @@ QCoro::Task<ActionSteps::Step> ActionSteps::confirmStart(QPointer<MCPService> se
     const MCPSettings& settings = service->settings();
     if (!settings.confirmControl() || settings.isTrusted(app))
         co_return std::nullopt;
-    QCoro::Task<Step> asking = askUser(
-        service, context, QStringLiteral("avviare «") + app.name + QStringLiteral("»"),
-        {QStringLiteral("Comando: ") + app.command, QStringLiteral("Cartella: ") + app.folder},
+    const QStringList details{QStringLiteral("Comando: ") + app.command,
+                              QStringLiteral("Cartella: ") + app.folder};
+    const Step denied = co_await askUser(
+        service, context, QStringLiteral("avviare «") + app.name + QStringLiteral("»"), details,
         QStringLiteral("Avvia"));
-    if (Step denied = co_await std::move(asking))
+    if (denied)
         co_return denied;
     if (auto trusted = service->settings().trustCommand(app); !trusted)
         co_return MCPTool::Result(std::unexpected(trusted.error()));
@@ -76,16 +68,15 @@ QCoro::Task<ActionSteps::Step> ActionSteps::confirmStart(QPointer<MCPService> se
 
 QCoro::Task<ActionSteps::Step> ActionSteps::portRefusal(QPointer<MCPService> service, AppEntry app)
 {
-    const std::optional<quint16> port = PortGuard::port(appURLResolution(app));
+    const std::optional<quint16> port = appPort(app);
     if (!port)
         co_return std::nullopt;
     const MCPService::ListenerSearch search = service->listenerSearch();
-    QCoro::Task<QList<PortOwner>> searching = search(*port);
-    const QList<PortOwner> owners = co_await std::move(searching);
+    const QList<PortOwner> owners = co_await search(*port);
     if (!service)
         co_return serviceGone();
     const std::optional<PortConflict> conflict =
-        PortGuard::conflict(owners, service->processManager()->runningGroups(), app.id);
+        PortDecisions::conflict(owners, service->processManager()->runningGroups(), app.id);
     if (!conflict)
         co_return std::nullopt;
     co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port)
@@ -104,21 +95,21 @@ ActionSteps::approveStart(QPointer<MCPService> service, MCPCallContext context, 
 {
     for (;;) {
         if (portCheck == PortCheck::beforeAsking) {
-            QCoro::Task<Step> checking = portRefusal(service, app);
-            if (Step refused = co_await std::move(checking))
+            Step refused = co_await portRefusal(service, app);
+            if (refused)
                 co_return std::unexpected(std::move(*refused));
         }
-        QCoro::Task<Step> approving = confirmStart(service, context, app);
-        if (Step denied = co_await std::move(approving))
+        Step denied = co_await confirmStart(service, context, app);
+        if (denied)
             co_return std::unexpected(std::move(*denied));
         if (portCheck == PortCheck::whenInactive
             && !service->processManager()->process(app.id)->isActive()) {
-            QCoro::Task<Step> checking = portRefusal(service, app);
-            if (Step refused = co_await std::move(checking))
+            Step refused = co_await portRefusal(service, app);
+            if (refused)
                 co_return std::unexpected(std::move(*refused));
         }
         // Another call may have removed or changed the app while this one waited.
-        const std::optional<AppEntry> current = entry(*service, app.id);
+        const std::optional<AppEntry> current = service->store()->find(app.id);
         if (!current)
             co_return std::unexpected(MCPTool::Result(
                 std::unexpected(MCPToolError::appNotFound(appValue).description())));

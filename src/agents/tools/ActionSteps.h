@@ -33,17 +33,11 @@ public:
     // After a restart's stop, how long the app is given to come back, and how often it is seen.
     static constexpr std::chrono::milliseconds comeBackWait{3000};
     static constexpr std::chrono::milliseconds comeBackPollInterval{100};
-    // What stop_all gives the apps before killing what is left.
-    static constexpr std::chrono::milliseconds stopAllTimeout{6000};
     // Output lines in the report after a start.
     static constexpr qsizetype reportLines = 20;
 
     // The result of a call that outlived the service (the program is quitting).
     [[nodiscard]] static MCPTool::Result serviceGone();
-
-    // The registered entry with this id as it is now.
-    [[nodiscard]] static std::optional<AppEntry> entry(const MCPService& service,
-                                                       const QString& appID);
 
     // Puts the action to the user through the confirmation gate. Refused, unanswered or
     // impossible to ask: the denial the call ends with.

@@ -45,12 +45,12 @@ QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
     const auto valid = service->store()->validate(entry);
     if (!valid)
         co_return failure(valid.error().description());
-    QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
-        service, context, QStringLiteral("aggiungere l'app ") + quoted(valid->name),
-        {QStringLiteral("Comando: ") + valid->command,
-         QStringLiteral("Cartella: ") + valid->folder},
+    const QStringList details{QStringLiteral("Comando: ") + valid->command,
+                              QStringLiteral("Cartella: ") + valid->folder};
+    ActionSteps::Step denied = co_await ActionSteps::askUser(
+        service, context, QStringLiteral("aggiungere l'app ") + quoted(valid->name), details,
         QStringLiteral("Aggiungi"));
-    if (ActionSteps::Step denied = co_await std::move(asking))
+    if (denied)
         co_return std::move(*denied);
 
     const auto stored = service->store()->add(*valid);
@@ -107,10 +107,10 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
     if (folderChanged)
         details << QStringLiteral("Cartella attuale: ") + current.folder
                 << QStringLiteral("Nuova cartella: ") + valid->folder;
-    QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
+    ActionSteps::Step denied = co_await ActionSteps::askUser(
         service, context, QStringLiteral("modificare l'app ") + quoted(current.name), details,
         QStringLiteral("Modifica"));
-    if (ActionSteps::Step denied = co_await std::move(asking))
+    if (denied)
         co_return std::move(*denied);
 
     const auto stored = service->store()->update(*valid);
@@ -131,18 +131,17 @@ QCoro::Task<MCPTool::Result> ActionTools::removeApp(QPointer<MCPService> service
     const auto app = service->appArgument(arguments);
     if (!app)
         co_return failure(app.error().description());
-    QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
-        service, context, QStringLiteral("rimuovere l'app ") + quoted(app->name),
-        {QStringLiteral("La cartella ") + app->folder + QStringLiteral(" non viene toccata.")},
+    const QStringList details{QStringLiteral("La cartella ") + app->folder
+                              + QStringLiteral(" non viene toccata.")};
+    ActionSteps::Step denied = co_await ActionSteps::askUser(
+        service, context, QStringLiteral("rimuovere l'app ") + quoted(app->name), details,
         QStringLiteral("Rimuovi"));
-    if (ActionSteps::Step denied = co_await std::move(asking))
+    if (denied)
         co_return std::move(*denied);
 
     if (service->processManager()->process(app->id)->isActive()) {
         service->processManager()->stop(app->id);
-        QCoro::Task<> stopping =
-            ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
-        co_await std::move(stopping);
+        co_await ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
         if (!service)
             co_return ActionSteps::serviceGone();
     }

@@ -9,11 +9,8 @@
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
 
-#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
-#include <QPromise>
-#include <memory>
 
 namespace {
 
@@ -41,16 +38,14 @@ QCoro::Task<MCPTool::Result> ActionTools::startApp(QPointer<MCPService> service,
                                 std::nullopt};
     const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
 
-    QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
-        ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
-                                  ActionSteps::PortCheck::beforeAsking);
-    const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await ActionSteps::approveStart(
+        service, context, *arguments.string(QStringLiteral("app")), *app,
+        ActionSteps::PortCheck::beforeAsking);
     if (!approved)
         co_return approved.error();
 
     service->processManager()->start(*approved);
-    QCoro::Task<> settling = ActionSteps::waitWhileActive(service, approved->id, settle);
-    co_await std::move(settling);
+    co_await ActionSteps::waitWhileActive(service, approved->id, settle);
     if (!service)
         co_return ActionSteps::serviceGone();
     co_return ActionSteps::report(*service, *approved, QStringLiteral("started"));
@@ -68,8 +63,7 @@ QCoro::Task<MCPTool::Result> ActionTools::stopApp(QPointer<MCPService> service,
                                 std::nullopt};
 
     service->processManager()->stop(app->id);
-    QCoro::Task<> stopping = ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
-    co_await std::move(stopping);
+    co_await ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
     if (!service)
         co_return ActionSteps::serviceGone();
     const QString status = service->statusText(app->id);
@@ -87,10 +81,9 @@ QCoro::Task<MCPTool::Result> ActionTools::restartApp(QPointer<MCPService> servic
     const std::chrono::milliseconds settle = ActionSteps::settleTime(arguments);
 
     // A restart is asked about as a start is, also for an app that is running.
-    QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approving =
-        ActionSteps::approveStart(service, context, *arguments.string(QStringLiteral("app")), *app,
-                                  ActionSteps::PortCheck::whenInactive);
-    const std::expected<AppEntry, MCPTool::Result> approved = co_await std::move(approving);
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await ActionSteps::approveStart(
+        service, context, *arguments.string(QStringLiteral("app")), *app,
+        ActionSteps::PortCheck::whenInactive);
     if (!approved)
         co_return approved.error();
 
@@ -98,9 +91,7 @@ QCoro::Task<MCPTool::Result> ActionTools::restartApp(QPointer<MCPService> servic
     if (isActive(*service, approved->id)) {
         processes->restart(*approved);
         // A restart that works keeps the app running, so this normally runs to its end.
-        QCoro::Task<> stopping =
-            ActionSteps::waitWhileActive(service, approved->id, ActionSteps::stopWait);
-        co_await std::move(stopping);
+        co_await ActionSteps::waitWhileActive(service, approved->id, ActionSteps::stopWait);
         const QDeadlineTimer comeBack(ActionSteps::comeBackWait);
         while (service && !isActive(*service, approved->id) && !comeBack.hasExpired())
             co_await QCoro::sleepFor(ActionSteps::comeBackPollInterval);
@@ -109,8 +100,7 @@ QCoro::Task<MCPTool::Result> ActionTools::restartApp(QPointer<MCPService> servic
     } else {
         processes->start(*approved);
     }
-    QCoro::Task<> settling = ActionSteps::waitWhileActive(service, approved->id, settle);
-    co_await std::move(settling);
+    co_await ActionSteps::waitWhileActive(service, approved->id, settle);
     if (!service)
         co_return ActionSteps::serviceGone();
     co_return ActionSteps::report(*service, *approved, QStringLiteral("restarted"));
@@ -124,11 +114,11 @@ QCoro::Task<MCPTool::Result> ActionTools::stopAll(QPointer<MCPService> service,
     if (asked < 1)
         co_return MCPToolOutput{none, std::nullopt};
     if (service->settings().confirmControl()) {
-        QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
+        ActionSteps::Step denied = co_await ActionSteps::askUser(
             service, context,
-            QStringLiteral("arrestare ") + QString::number(asked) + QStringLiteral(" app"), {},
-            QStringLiteral("Arresta tutte"));
-        if (ActionSteps::Step denied = co_await std::move(asking))
+            QStringLiteral("arrestare ") + QString::number(asked) + QStringLiteral(" app"),
+            QStringList(), QStringLiteral("Arresta tutte"));
+        if (denied)
             co_return std::move(*denied);
     }
 
@@ -137,15 +127,8 @@ QCoro::Task<MCPTool::Result> ActionTools::stopAll(QPointer<MCPService> service,
     const int count = service->processManager()->activeCount();
     if (count < 1)
         co_return MCPToolOutput{none, std::nullopt};
-    // Finished when every group is gone or killed. Should the manager go away first, the
-    // promise goes with the completion and the wait ends.
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    service->processManager()->stopAll(ActionSteps::stopAllTimeout,
-                                       [promise] { promise->finish(); });
-    promise.reset();
-    co_await done;
+    // Finished when every group is gone or killed, or when the manager went away.
+    co_await service->processManager()->stopAll();
     if (!service)
         co_return ActionSteps::serviceGone();
     co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count)

@@ -148,12 +148,12 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
     if (multiline)
         co_return multilineRefusal(key);
 
-    QCoro::Task<ActionSteps::Step> asking = ActionSteps::askUser(
+    ActionSteps::Step denied = co_await ActionSteps::askUser(
         service, context,
         QStringLiteral("eliminare ") + key + QStringLiteral(" da ") + target->file.name
             + QStringLiteral(" di «") + target->app.name + QStringLiteral("»"),
-        {}, QStringLiteral("Elimina"));
-    if (ActionSteps::Step denied = co_await std::move(asking))
+        QStringList(), QStringLiteral("Elimina"));
+    if (denied)
         co_return std::move(*denied);
 
     // Written against what was loaded before the question: a change made while the user decided

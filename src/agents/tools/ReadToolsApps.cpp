@@ -55,10 +55,7 @@ QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCP
     const auto app = service->appArgument(arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
-    // The task is made before the await, as g++ 12 mishandles temporaries of an awaited
-    // expression.
-    QCoro::Task<MCPAppInfo> describing = service->detailedAppInfo(*app);
-    const MCPAppInfo info = co_await std::move(describing);
+    const MCPAppInfo info = co_await service->detailedAppInfo(*app);
 
     QString summary = info.name + QStringLiteral(" [") + info.id + QStringLiteral("] is ")
                       + info.status + QStringLiteral(". Command: ") + info.command

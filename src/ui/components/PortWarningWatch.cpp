@@ -1,6 +1,7 @@
 #include "ui/components/PortWarningWatch.h"
 
 #include "core/AppStore.h"
+#include "core/PortDecisions.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 
@@ -47,7 +48,7 @@ void PortWarningWatch::found(const QList<PortOwner>& owners)
 {
     const QHash<qint32, QString> groups =
         m_processManager ? m_processManager->runningGroups() : QHash<qint32, QString>();
-    setConflict(PortGuard::conflict(owners, groups, m_appID));
+    setConflict(PortDecisions::conflict(owners, groups, m_appID));
 }
 
 void PortWarningWatch::setConflict(std::optional<PortConflict> conflict)

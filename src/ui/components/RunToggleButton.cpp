@@ -29,7 +29,7 @@ QString RunToggleButton::accessibleLabel(AppProcess::Status status, const QStrin
 }
 
 void RunToggleButton::toggle(const AppEntry& entry, AppProcess::Status status,
-                             ProcessManager& manager, PortGuard* guard)
+                             ProcessManager& manager, PortGuard* guard, QObject* window)
 {
     switch (status.kind) {
     case AppProcess::Status::Kind::running:
@@ -40,7 +40,7 @@ void RunToggleButton::toggle(const AppEntry& entry, AppProcess::Status status,
     case AppProcess::Status::Kind::stopped:
     case AppProcess::Status::Kind::failed:
         if (guard)
-            static_cast<void>(UserStartAction::start(*guard, entry));
+            static_cast<void>(UserStartAction::start(*guard, entry, window));
         return;
     }
 }
@@ -53,7 +53,7 @@ RunToggleButton::RunToggleButton(ProcessManager* manager, PortGuard* guard, QWid
     setObjectName(QStringLiteral("runToggle"));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_manager && m_process)
-            toggle(m_entry, m_process->status(), *m_manager, m_guard);
+            toggle(m_entry, m_process->status(), *m_manager, m_guard, window());
     });
     refresh();
 }

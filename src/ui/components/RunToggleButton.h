@@ -31,9 +31,10 @@ public:
     [[nodiscard]] static ButtonStyle style(AppProcess::Status status);
     // "Avvia web", "Arresta web", "In arresto web".
     [[nodiscard]] static QString accessibleLabel(AppProcess::Status status, const QString& appName);
-    // What a click does: the user's start, or a stop; nothing while stopping.
+    // What a click does: the user's start (its questions window-modal on `window`), or a stop;
+    // nothing while stopping.
     static void toggle(const AppEntry& entry, AppProcess::Status status, ProcessManager& manager,
-                       PortGuard* guard);
+                       PortGuard* guard, QObject* window);
 
     RunToggleButton(ProcessManager* manager, PortGuard* guard, QWidget* parent = nullptr);
 

@@ -27,9 +27,10 @@ QMenu* build(const UIContext& context, const AppEntry& entry, AppProcess::Status
     QAction* start = menu->addAction(Icons::icon(Symbol::play), QStringLiteral("Avvia"));
     start->setObjectName(QStringLiteral("startAction"));
     start->setEnabled(!status.isActive() && guard);
-    QObject::connect(start, &QAction::triggered, menu, [guard, entry] {
+    const QPointer<QObject> window(parent ? parent->window() : nullptr);
+    QObject::connect(start, &QAction::triggered, menu, [guard, entry, window] {
         if (guard)
-            static_cast<void>(UserStartAction::start(*guard, entry));
+            static_cast<void>(UserStartAction::start(*guard, entry, window));
     });
 
     QAction* stop = menu->addAction(Icons::icon(Symbol::stop), QStringLiteral("Arresta"));

@@ -2,33 +2,34 @@
 
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
-#include "ui/dialogs/QuestionAsker.h"
+
+#include <QWidget>
 
 namespace {
 
-constexpr int deleteButton = 0;
+constexpr qsizetype deleteButton = 0;
+constexpr qsizetype cancelButton = 1;
 
 } // namespace
 
-AppDeletion::AppDeletion(AppStore* store, ProcessManager* processManager, QuestionAsker& asker,
-                         QObject* parent)
-    : QObject(parent)
+AppDeletion::AppDeletion(AppStore* store, ProcessManager* processManager, Prompter& prompter,
+                         QWidget* window)
+    : QObject(window)
     , m_store(store)
     , m_processManager(processManager)
-    , m_asker(asker)
+    , m_prompter(prompter)
 {}
 
-Question AppDeletion::question(const AppEntry& entry)
+Prompt AppDeletion::prompt(const AppEntry& entry)
 {
-    Question question;
-    question.message = QStringLiteral("Eliminare «") + entry.name + QStringLiteral("»?");
-    question.informativeText = QStringLiteral(
-        "L'applicativo viene tolto dall'elenco. La cartella del progetto non viene toccata.");
-    question.buttons = {{QStringLiteral("Elimina"), Question::Button::Role::destructive},
-                        {QStringLiteral("Annulla"), Question::Button::Role::cancel}};
+    Prompt prompt(QStringLiteral("Eliminare «") + entry.name + QStringLiteral("»?"),
+                  QStringLiteral("L'applicativo viene tolto dall'elenco. La cartella del progetto "
+                                 "non viene toccata."),
+                  {QStringLiteral("Elimina"), QStringLiteral("Annulla")});
+    prompt.destructiveButton = deleteButton;
     // Return keeps the app: deleting takes a deliberate choice.
-    question.defaultButton = 1;
-    return question;
+    prompt.defaultButton = cancelButton;
+    return prompt;
 }
 
 QCoro::Task<> AppDeletion::confirmAndDelete(AppEntry entry)
@@ -37,8 +38,12 @@ QCoro::Task<> AppDeletion::confirmAndDelete(AppEntry entry)
         co_return;
     m_pending = entry;
     const QPointer<AppDeletion> self(this);
-    QCoro::Task<int> asking = m_asker.ask(question(entry));
-    const int answer = co_await std::move(asking);
+    Prompt question = prompt(entry);
+    question.window = parent();
+    // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
+    // expression twice.
+    QCoro::Task<PromptAnswer> asking = m_prompter.ask(question);
+    const PromptAnswer answer = co_await std::move(asking);
     if (!self)
         co_return;
     m_pending.reset();

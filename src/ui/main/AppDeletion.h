@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppEntry.h"
-#include "ui/dialogs/Question.h"
+#include "core/Prompter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +12,7 @@
 
 class AppStore;
 class ProcessManager;
-class QuestionAsker;
+class QWidget;
 
 // Deleting an app after the user confirms it: a running app is stopped first, then the app leaves
 // the registry. The project folder is never touched. Main thread only.
@@ -21,9 +21,10 @@ class AppDeletion : public QObject
     Q_OBJECT
 
 public:
-    // The asker must outlive this object.
-    AppDeletion(AppStore* store, ProcessManager* processManager, QuestionAsker& asker,
-                QObject* parent = nullptr);
+    // The question is window-modal on `window`, which owns this object. The prompter must
+    // outlive this object.
+    AppDeletion(AppStore* store, ProcessManager* processManager, Prompter& prompter,
+                QWidget* window);
 
     // The app waiting for the user's answer; one at a time.
     [[nodiscard]] const std::optional<AppEntry>& pending() const { return m_pending; }
@@ -31,8 +32,8 @@ public:
     // Asks, and deletes when the user agrees. Nothing happens while another deletion is asked.
     QCoro::Task<> confirmAndDelete(AppEntry entry);
 
-    // "Eliminare «name»?" with "Elimina" and "Annulla".
-    [[nodiscard]] static Question question(const AppEntry& entry);
+    // "Eliminare «name»?" with "Elimina" (the destructive one) and "Annulla" (the default).
+    [[nodiscard]] static Prompt prompt(const AppEntry& entry);
 
 Q_SIGNALS:
     void deleted(const QString& appID);
@@ -42,6 +43,6 @@ Q_SIGNALS:
 private:
     QPointer<AppStore> m_store;
     QPointer<ProcessManager> m_processManager;
-    QuestionAsker& m_asker;
+    Prompter& m_prompter;
     std::optional<AppEntry> m_pending;
 };

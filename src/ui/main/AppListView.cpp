@@ -242,7 +242,7 @@ void AppListView::toggle(const QModelIndex& index)
         return;
     RunToggleButton::toggle(entryAt(index),
                             index.data(AppListModel::StatusRole).value<AppProcess::Status>(),
-                            *m_context.processManager, m_context.portGuard);
+                            *m_context.processManager, m_context.portGuard, window());
 }
 
 void AppListView::rowPartClicked(const QModelIndex& index, AppRowDelegate::Part part,

@@ -2,7 +2,7 @@
 
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
-#include "ui/dialogs/MessageBoxAsker.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/AppDeletion.h"
 #include "ui/main/AppListView.h"
 #include "ui/main/EmptyStatePanel.h"
@@ -50,6 +50,15 @@ protected:
     }
 };
 
+// Shows an alert that needs no decision; the prompter and the alert stay alive until it is closed.
+QCoro::Task<> tell(std::shared_ptr<Prompter> prompter, Prompt prompt)
+{
+    // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
+    // expression twice.
+    QCoro::Task<PromptAnswer> telling = prompter->ask(prompt);
+    co_await std::move(telling);
+}
+
 } // namespace
 
 MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
@@ -65,16 +74,9 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1100, 720);
 
-    if (m_parts.asker) {
-        m_asker = m_parts.asker;
-    } else {
-        auto own =
-            std::make_unique<MessageBoxAsker>([this] { return static_cast<QWidget*>(this); });
-        m_asker = own.get();
-        m_ownAsker = std::move(own);
-    }
-    m_guard = new SelectionGuard(context.envEditors, *m_asker, this);
-    m_deletion = new AppDeletion(context.store, context.processManager, *m_asker, this);
+    m_prompter = m_parts.prompter ? m_parts.prompter : std::make_shared<MessageBoxPrompter>();
+    m_guard = new SelectionGuard(context.envEditors, *m_prompter, this);
+    m_deletion = new AppDeletion(context.store, context.processManager, *m_prompter, this);
 
     m_emptySelection = buildEmptySelection();
     m_detailStack->setObjectName(QStringLiteral("detailStack"));
@@ -137,11 +139,11 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    // The questions still on screen end with no answer; whoever waits for one must be gone
-    // by then, while every member it might reach still exists.
+    // The questions still on screen end dismissed; whoever waits for one must be gone by then,
+    // while every member it might reach still exists.
     delete m_guard;
     delete m_deletion;
-    m_ownAsker.reset();
+    m_prompter.reset();
 }
 
 QWidget* MainWindow::buildEmptySelection()
@@ -280,10 +282,7 @@ void MainWindow::appSaved(const AppEntry& entry)
 
 void MainWindow::showError(const QString& message)
 {
-    Question question;
-    question.message = QStringLiteral("Si è verificato un errore");
-    question.informativeText = message;
-    question.buttons = {{QStringLiteral("OK"), Question::Button::Role::accept}};
-    question.icon = Question::Icon::critical;
-    static_cast<void>(m_asker->ask(std::move(question)));
+    Prompt prompt(QStringLiteral("Si è verificato un errore"), message, {QStringLiteral("OK")});
+    prompt.window = this;
+    static_cast<void>(tell(m_prompter, std::move(prompt)));
 }

@@ -15,7 +15,7 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QVBoxLayout;
-class QuestionAsker;
+class Prompter;
 class SelectionGuard;
 
 // The main window, "Orvane Deploy": the app list in the sidebar, the selected app's detail pane
@@ -36,8 +36,8 @@ public:
         DetailPaneFactory detailPane;
         // The app form; none: adding and editing are unavailable.
         AppFormOpener form;
-        // Where questions go; none: message boxes on this window.
-        QuestionAsker* asker = nullptr;
+        // Where questions go (each about this window); none: message boxes of its own.
+        std::shared_ptr<Prompter> prompter;
     };
 
     MainWindow(const UIContext& context, Parts parts, QWidget* parent = nullptr);
@@ -79,8 +79,7 @@ private:
 
     UIContext m_context;
     Parts m_parts;
-    std::unique_ptr<QuestionAsker> m_ownAsker;
-    QuestionAsker* m_asker;
+    std::shared_ptr<Prompter> m_prompter;
     SelectionGuard* m_guard;
     AppDeletion* m_deletion;
     AppListView* m_list;

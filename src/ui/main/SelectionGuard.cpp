@@ -2,38 +2,35 @@
 
 #include "env/EnvEditorModel.h"
 #include "env/EnvEditorRegistry.h"
-#include "ui/dialogs/QuestionAsker.h"
+
+#include <QWidget>
 
 namespace {
 
-enum Answer
-{
-    save = 0,
-    discard = 1
-};
+constexpr qsizetype saveButton = 0;
+constexpr qsizetype discardButton = 1;
 
 } // namespace
 
-SelectionGuard::SelectionGuard(EnvEditorRegistry* envEditors, QuestionAsker& asker, QObject* parent)
-    : QObject(parent)
+SelectionGuard::SelectionGuard(EnvEditorRegistry* envEditors, Prompter& prompter, QWidget* window)
+    : QObject(window)
     , m_envEditors(envEditors)
-    , m_asker(asker)
+    , m_prompter(prompter)
 {}
 
-Question SelectionGuard::unsavedQuestion(const QList<EnvEditorModel*>& unsaved)
+Prompt SelectionGuard::unsavedPrompt(const QList<EnvEditorModel*>& unsaved)
 {
     QStringList names;
     for (const EnvEditorModel* model : unsaved)
         names.append(model->file().name);
-    Question question;
-    question.message = QStringLiteral("Salvare le modifiche ai file .env?");
-    question.informativeText = QStringLiteral("Ci sono modifiche non salvate in ")
-                               + names.join(QStringLiteral(", ")) + QStringLiteral(".");
-    question.buttons = {{QStringLiteral("Salva"), Question::Button::Role::accept},
-                        {QStringLiteral("Non salvare"), Question::Button::Role::destructive},
-                        {QStringLiteral("Annulla"), Question::Button::Role::cancel}};
-    question.defaultButton = save;
-    return question;
+    Prompt prompt(
+        QStringLiteral("Salvare le modifiche ai file .env?"),
+        QStringLiteral("Ci sono modifiche non salvate in ") + names.join(QStringLiteral(", "))
+            + QStringLiteral("."),
+        {QStringLiteral("Salva"), QStringLiteral("Non salvare"), QStringLiteral("Annulla")});
+    prompt.defaultButton = saveButton;
+    prompt.destructiveButton = discardButton;
+    return prompt;
 }
 
 QCoro::Task<> SelectionGuard::request(std::optional<QString> appID)
@@ -60,16 +57,20 @@ QCoro::Task<> SelectionGuard::request(std::optional<QString> appID)
     const QPointer<SelectionGuard> self(this);
     // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
     // expression twice.
-    QCoro::Task<int> asking = m_asker.ask(unsavedQuestion(unsaved));
-    const int answer = co_await std::move(asking);
+    Prompt prompt = unsavedPrompt(unsaved);
+    prompt.window = parent();
+    QCoro::Task<PromptAnswer> asking = m_prompter.ask(prompt);
+    const PromptAnswer answer = co_await std::move(asking);
     if (!self)
         co_return;
+    const bool save = answer == saveButton;
+    const bool discard = answer == discardButton;
     const std::optional<QString> target = *m_pending;
     m_pending.reset();
-    if ((answer == save || answer == discard) && m_envEditors && m_selection) {
+    if ((save || discard) && m_envEditors && m_selection) {
         // The sessions of the app as they are now: one may have been saved meanwhile.
         for (EnvEditorModel* model : m_envEditors->unsavedModels(*m_selection)) {
-            if (answer == discard) {
+            if (discard) {
                 model->discardChanges();
                 continue;
             }
@@ -78,7 +79,7 @@ QCoro::Task<> SelectionGuard::request(std::optional<QString> appID)
             [[maybe_unused]] const auto saved = model->save(false);
         }
     }
-    if (answer == save || answer == discard)
+    if (save || discard)
         apply(target);
     Q_EMIT requestSettled();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/Question.h"
+#include "core/Prompter.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +13,7 @@
 
 class EnvEditorModel;
 class EnvEditorRegistry;
-class QuestionAsker;
+class QWidget;
 
 // The selected app of a main window, and the one way to change it: moving away from an app with
 // unsaved .env edits first asks whether to save them, discard them or stay. Main thread only.
@@ -22,8 +22,9 @@ class SelectionGuard : public QObject
     Q_OBJECT
 
 public:
-    // The asker must outlive the guard.
-    SelectionGuard(EnvEditorRegistry* envEditors, QuestionAsker& asker, QObject* parent = nullptr);
+    // The questions are window-modal on `window`, which owns the guard. The prompter must outlive
+    // the guard.
+    SelectionGuard(EnvEditorRegistry* envEditors, Prompter& prompter, QWidget* window);
 
     [[nodiscard]] const std::optional<QString>& selection() const { return m_selection; }
     // While the question is on screen: the selection it would move to.
@@ -35,9 +36,9 @@ public:
     // A change that asks nothing: after the form saved an app, after a deletion.
     void set(std::optional<QString> appID);
 
-    // "Salvare le modifiche ai file .env?" about these sessions: "Salva", "Non salvare",
-    // "Annulla".
-    [[nodiscard]] static Question unsavedQuestion(const QList<EnvEditorModel*>& unsaved);
+    // "Salvare le modifiche ai file .env?" about these sessions: "Salva" (the default), "Non
+    // salvare" (the destructive one), "Annulla".
+    [[nodiscard]] static Prompt unsavedPrompt(const QList<EnvEditorModel*>& unsaved);
 
 Q_SIGNALS:
     void selectionChanged(const std::optional<QString>& selection);
@@ -49,7 +50,7 @@ private:
     void apply(std::optional<QString> appID);
 
     QPointer<EnvEditorRegistry> m_envEditors;
-    QuestionAsker& m_asker;
+    Prompter& m_prompter;
     std::optional<QString> m_selection;
     std::optional<std::optional<QString>> m_pending;
 };

@@ -27,12 +27,13 @@ TEST_F(ActionToolsAppsTest, AddAsksAboutTheValidatedEntryAndForgetsAnOldApproval
               {QStringLiteral("env_files"), QStringLiteral(".env, .env.local")},
               {QStringLiteral("notes"), 12}});
     const QString expanded = environment.home() + QStringLiteral("/../projects/site");
-    EXPECT_EQ(confirmer->asked(),
-              (QList<MCPConfirmation>{
-                  {QStringLiteral("test-client"),
-                   QStringLiteral("aggiungere l'app «My Site»"),
-                   {QStringLiteral("Comando: npm start"), QStringLiteral("Cartella: ") + expanded},
-                   QStringLiteral("Aggiungi")}}));
+    EXPECT_EQ(prompter->asked(),
+              (QList<Prompt>{MCPConfirmation{
+                  QStringLiteral("test-client"),
+                  QStringLiteral("aggiungere l'app «My Site»"),
+                  {QStringLiteral("Comando: npm start"), QStringLiteral("Cartella: ") + expanded},
+                  QStringLiteral("Aggiungi")}
+                                 .prompt()}));
     ASSERT_EQ(store.apps().size(), 1);
     const AppEntry stored = store.apps().first();
     EXPECT_EQ(stored.id, QStringLiteral("my-site"));
@@ -56,7 +57,7 @@ TEST_F(ActionToolsAppsTest, AddAsksAboutTheValidatedEntryAndForgetsAnOldApproval
 TEST_F(ActionToolsAppsTest, ARefusedAddStoresNothing)
 {
     makeActionService();
-    confirmer->setMode(TestConfirmer::Mode::Deny);
+    refuseEveryQuestion();
     EXPECT_JSON_EQ(
         call(QStringLiteral("add_app"), {{QStringLiteral("name"), QStringLiteral("site")},
                                          {QStringLiteral("folder"), folder(QStringLiteral("site"))},
@@ -113,7 +114,7 @@ TEST_F(ActionToolsAppsTest, OtherFieldsChangeWithoutAQuestion)
         EXPECT_FALSE(isError(result));
         EXPECT_EQ(store.apps().first(), expected) << compact(arguments).toStdString();
     }
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_TRUE(settings.isTrusted(web));
 }
 
@@ -126,7 +127,7 @@ TEST_F(ActionToolsAppsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval
     processes.start(web);
     ASSERT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("ready")));
 
-    confirmer->setMode(TestConfirmer::Mode::Deny);
+    refuseEveryQuestion();
     const QJsonObject both{{QStringLiteral("app"), QStringLiteral("web")},
                            {QStringLiteral("command"), QStringLiteral("make serve")},
                            {QStringLiteral("folder"), other}};
@@ -137,7 +138,7 @@ TEST_F(ActionToolsAppsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval
     EXPECT_EQ(store.apps().first(), web);
     EXPECT_TRUE(settings.isTrusted(web));
 
-    confirmer->setMode(TestConfirmer::Mode::Allow);
+    allowEveryQuestion();
     const QJsonObject result = call(QStringLiteral("update_app"), both);
     EXPECT_EQ(text(result), QStringLiteral("Updated web. It is running with the old configuration: "
                                            "restart it to apply the change."));
@@ -148,17 +149,22 @@ TEST_F(ActionToolsAppsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval
                               QStringLiteral("Nuovo comando: make serve"),
                               QStringLiteral("Cartella attuale: ") + web.folder,
                               QStringLiteral("Nuova cartella: ") + other};
-    ASSERT_EQ(confirmer->asked().size(), 2);
-    EXPECT_EQ(confirmer->asked().at(1), (MCPConfirmation{QStringLiteral("test-client"),
-                                                         QStringLiteral("modificare l'app «web»"),
-                                                         details, QStringLiteral("Modifica")}));
+    ASSERT_EQ(prompter->asked().size(), 2);
+    EXPECT_EQ(prompter->asked().at(1), (MCPConfirmation{QStringLiteral("test-client"),
+                                                        QStringLiteral("modificare l'app «web»"),
+                                                        details, QStringLiteral("Modifica")}
+                                            .prompt()));
 
     // Only the folder: only its two lines.
     call(QStringLiteral("update_app"),
          {{QStringLiteral("app"), QStringLiteral("web")}, {QStringLiteral("folder"), web.folder}});
-    EXPECT_EQ(confirmer->asked().last().details,
-              (QStringList{QStringLiteral("Cartella attuale: ") + other,
-                           QStringLiteral("Nuova cartella: ") + web.folder}));
+    EXPECT_EQ(prompter->asked().last(),
+              (MCPConfirmation{QStringLiteral("test-client"),
+                               QStringLiteral("modificare l'app «web»"),
+                               {QStringLiteral("Cartella attuale: ") + other,
+                                QStringLiteral("Nuova cartella: ") + web.folder},
+                               QStringLiteral("Modifica")}
+                   .prompt()));
 }
 
 TEST_F(ActionToolsAppsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
@@ -172,12 +178,13 @@ TEST_F(ActionToolsAppsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
 
     EXPECT_JSON_EQ(slowCall(QStringLiteral("remove_app"), arguments(QStringLiteral("web"))),
                    expectedResult(QStringLiteral("Removed web. Its folder was not touched.")));
-    EXPECT_EQ(confirmer->asked(),
-              (QList<MCPConfirmation>{{QStringLiteral("test-client"),
-                                       QStringLiteral("rimuovere l'app «web»"),
-                                       {QStringLiteral("La cartella ") + web.folder
-                                        + QStringLiteral(" non viene toccata.")},
-                                       QStringLiteral("Rimuovi")}}));
+    EXPECT_EQ(prompter->asked(),
+              (QList<Prompt>{MCPConfirmation{QStringLiteral("test-client"),
+                                             QStringLiteral("rimuovere l'app «web»"),
+                                             {QStringLiteral("La cartella ") + web.folder
+                                              + QStringLiteral(" non viene toccata.")},
+                                             QStringLiteral("Rimuovi")}
+                                 .prompt()}));
     EXPECT_TRUE(store.apps().isEmpty());
     EXPECT_FALSE(record(QStringLiteral("web")).isActive());
     EXPECT_TRUE(settings.trustedCommands().isEmpty());
@@ -188,12 +195,12 @@ TEST_F(ActionToolsAppsTest, AnUnansweredRemovalExpiresAndTheAppStays)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService(1s);
-    confirmer->setMode(TestConfirmer::Mode::Hold);
+    holdEveryQuestion();
     EXPECT_JSON_EQ(slowCall(QStringLiteral("remove_app"), arguments(QStringLiteral("web"))),
                    expectedResult(QStringLiteral("No answer from the user within 60 seconds: the "
                                                  "request to rimuovere l'app «web» was declined."),
                                   {}, true));
-    EXPECT_EQ(confirmer->dismissed().size(), 1);
+    EXPECT_EQ(prompter->dismissed().size(), 1);
     EXPECT_EQ(store.apps(), QList<AppEntry>{web});
     EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
 }

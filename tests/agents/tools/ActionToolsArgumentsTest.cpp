@@ -124,7 +124,7 @@ TEST_F(ActionToolsArgumentsTest, BadArgumentsAreRefusedBeforeAnythingIsAskedOrCh
         EXPECT_JSON_EQ(result, expectedResult(c.text, {}, true));
     }
 
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_EQ(readFile(Paths::appsFile()), registry);
     EXPECT_EQ(readFile(env), envBytes);
     EXPECT_FALSE(QFileInfo::exists(Paths::envBackupRoot()));

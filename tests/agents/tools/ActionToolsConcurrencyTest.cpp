@@ -12,14 +12,14 @@ protected:
         ActionToolsFixture::SetUp();
         web = addApp(QStringLiteral("web"), readySleeper);
         makeActionService();
-        confirmer->setMode(TestConfirmer::Mode::Hold);
+        holdEveryQuestion();
         first = &connect();
         second = &connect();
     }
 
     bool waitForQuestions(qsizetype count)
     {
-        return waitUntil([&] { return confirmer->pendingCount() == count; }, 10000);
+        return waitUntil([&] { return prompter->pendingCount() == count; }, 10000);
     }
 
     AppEntry web;
@@ -41,7 +41,7 @@ TEST_F(ActionToolsConcurrencyTest, ASetWhileADeleteWaitsMakesTheDeleteFailWithTh
                               {QStringLiteral("key"), QStringLiteral("PORT")},
                               {QStringLiteral("value"), QStringLiteral("2")}});
     EXPECT_EQ(text(resultOf(*second, setting)), QStringLiteral("Set PORT=2 in .env."));
-    confirmer->answer(0, true);
+    prompter->answer(0, allow);
     EXPECT_JSON_EQ(resultOf(*first, deleting),
                    expectedResult(EnvStoreError::conflict().description(), {}, true));
     EXPECT_EQ(readFile(env), "PORT=2\nHOST=x\n");
@@ -60,7 +60,7 @@ TEST_F(ActionToolsConcurrencyTest, AStopDuringAStartIsWhatTheStartReports)
 
     // Once allowed, the app starts; the second agent stops it during the first one's settle
     // time, and the first one reports the stop rather than a running app.
-    confirmer->answer(0, true);
+    prompter->answer(0, allow);
     ASSERT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("ready")));
     const QJsonObject stopped = resultOf(
         *second, send(*second, QStringLiteral("stop_app"), arguments(QStringLiteral("web"))));
@@ -80,12 +80,13 @@ TEST_F(ActionToolsConcurrencyTest, AnAppRemovedWhileItsStartWaitsIsNeverStarted)
     const int removing =
         send(*second, QStringLiteral("remove_app"), arguments(QStringLiteral("web")));
     ASSERT_TRUE(waitForQuestions(2));
-    ASSERT_EQ(confirmer->pending(1).action, QStringLiteral("rimuovere l'app «web»"));
+    ASSERT_EQ(prompter->pending(1).message,
+              QStringLiteral("«test-client» vuole rimuovere l'app «web»"));
 
-    confirmer->answer(1, true);
+    prompter->answer(1, allow);
     EXPECT_EQ(text(resultOf(*second, removing)),
               QStringLiteral("Removed web. Its folder was not touched."));
-    confirmer->answer(0, true);
+    prompter->answer(0, allow);
     EXPECT_JSON_EQ(resultOf(*first, starting),
                    expectedResult(QStringLiteral("No app with id or name 'web'. Use list_apps to "
                                                  "see the registered apps."),
@@ -106,14 +107,15 @@ TEST_F(ActionToolsConcurrencyTest, ACommandChangedWhileAStartWaitsIsAskedAboutAg
         *second, QStringLiteral("update_app"),
         {{QStringLiteral("app"), QStringLiteral("web")}, {QStringLiteral("command"), changed}});
     ASSERT_TRUE(waitForQuestions(2));
-    confirmer->answer(1, true);
+    prompter->answer(1, allow);
     EXPECT_EQ(text(resultOf(*second, updating)), QStringLiteral("Updated web."));
 
     // The approval of the old command does not cover the new one.
-    confirmer->answer(0, true);
+    prompter->answer(0, allow);
     ASSERT_TRUE(waitForQuestions(1));
-    EXPECT_EQ(confirmer->pending(0).details.first(), QStringLiteral("Comando: ") + changed);
-    confirmer->answer(0, true);
+    EXPECT_TRUE(prompter->pending(0).informativeText.startsWith(QStringLiteral("Comando: ")
+                                                                + changed + u'\n'));
+    prompter->answer(0, allow);
     EXPECT_EQ(status(resultOf(*first, starting)), QStringLiteral("running"));
     EXPECT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("changed")));
 }

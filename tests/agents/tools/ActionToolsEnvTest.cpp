@@ -65,7 +65,7 @@ TEST_F(ActionToolsEnvTest, SetChangesTheFirstDefinitionOrAddsOneKeepingEveryOthe
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
     EXPECT_EQ(text(setVariable(QStringLiteral("DB_PASSWORD"), QStringLiteral("other"))),
               QStringLiteral("Set DB_PASSWORD=other in .env."));
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
 }
 
 TEST_F(ActionToolsEnvTest, SetCreatesAMissingFileAndTellsTheRunningAppAndTheOpenEditor)
@@ -139,25 +139,26 @@ TEST_F(ActionToolsEnvTest, DeleteAsksThenRemovesEveryDefinition)
     makeActionService();
     EXPECT_JSON_EQ(deleteVariable(QStringLiteral("MISSING")),
                    expectedResult(QStringLiteral("MISSING is not defined in .env."), {}, true));
-    confirmer->setMode(TestConfirmer::Mode::Deny);
+    refuseEveryQuestion();
     EXPECT_JSON_EQ(deleteVariable(QStringLiteral("PORT")),
                    expectedResult(QStringLiteral("The user declined to eliminare PORT da .env di "
                                                  "«web» in Orvane Deploy."),
                                   {}, true));
     EXPECT_EQ(readFile(env), original);
 
-    confirmer->setMode(TestConfirmer::Mode::Allow);
+    allowEveryQuestion();
     EXPECT_JSON_EQ(deleteVariable(QStringLiteral("PORT")),
                    expectedResult(QStringLiteral("Deleted PORT from .env (2 lines).")));
     EXPECT_EQ(readFile(env), "# keep\nHOST=x\n");
     EXPECT_EQ(text(deleteVariable(QStringLiteral("HOST"))),
               QStringLiteral("Deleted HOST from .env (1 line)."));
-    EXPECT_EQ(confirmer->asked().size(), 3);
-    EXPECT_EQ(confirmer->asked().last(),
+    EXPECT_EQ(prompter->asked().size(), 3);
+    EXPECT_EQ(prompter->asked().last(),
               (MCPConfirmation{QStringLiteral("test-client"),
                                QStringLiteral("eliminare HOST da .env di «web»"),
                                {},
-                               QStringLiteral("Elimina")}));
+                               QStringLiteral("Elimina")}
+                   .prompt()));
     EXPECT_EQ(backups().size(), 2);
 }
 
@@ -165,15 +166,15 @@ TEST_F(ActionToolsEnvTest, AChangeMadeWhileTheUserDecidesIsNeverOverwritten)
 {
     writeFile(env, "PORT=1\nHOST=x\n");
     makeActionService();
-    confirmer->setMode(TestConfirmer::Mode::Hold);
+    holdEveryQuestion();
     MCPTestClient& client = connect();
     const int id = send(client, QStringLiteral("delete_env_var"),
                         {{QStringLiteral("app"), QStringLiteral("web")},
                          {QStringLiteral("key"), QStringLiteral("PORT")}});
-    ASSERT_TRUE(waitUntil([&] { return confirmer->pendingCount() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return prompter->pendingCount() == 1; }, 10000));
     const QByteArray editorBytes = "PORT=1\nHOST=y\n";
     writeFile(env, editorBytes);
-    confirmer->answer(0, true);
+    prompter->answer(0, allow);
     EXPECT_JSON_EQ(resultOf(client, id),
                    expectedResult(EnvStoreError::conflict().description(), {}, true));
     EXPECT_EQ(readFile(env), editorBytes);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "../MCPServiceFixture.h"
-#include "TestConfirmer.h"
+#include "ScriptedPrompter.h"
+#include "agents/MCPConfirmationGate.h"
 #include "env/EnvEditorRegistry.h"
 
 #include <QElapsedTimer>
@@ -10,18 +11,32 @@
 
 using namespace std::chrono_literals;
 
-// The agent service with every tool group allowed, a confirmer the test controls, the .env
-// editor registry and real apps run by the process manager. Every app still active at the end
+// The agent service with every tool group allowed, a user the test controls (allowing every
+// action unless told otherwise), the .env editor registry and real apps run by the process
+// manager. Every app still active at the end
 // is stopped (and killed when it will not stop) before the next test.
 class ActionToolsFixture : public MCPServiceFixture
 {
 protected:
     EnvEditorRegistry editors{Paths::envBackupRoot()};
-    std::shared_ptr<TestConfirmer> confirmer = std::make_shared<TestConfirmer>();
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    // The answers to a confirmation: its first button allows, "Rifiuta" refuses.
+    const ScriptedPrompter::Reply allow = qsizetype(0);
+    const ScriptedPrompter::Reply refuse = QStringLiteral("Rifiuta");
+
+    void allowEveryQuestion() { prompter->replyAlways(allow); }
+    void refuseEveryQuestion() { prompter->replyAlways(refuse); }
+    // Every question waits until the test answers it or the gate gives up on it.
+    void holdEveryQuestion()
+    {
+        prompter->replyAlways(std::nullopt);
+        prompter->setHolding(true);
+    }
 
     void SetUp() override
     {
         MCPServiceFixture::SetUp();
+        allowEveryQuestion();
         ASSERT_TRUE(settings.setAllowControl(true));
         ASSERT_TRUE(settings.setAllowEditApps(true));
         ASSERT_TRUE(settings.setAllowEditEnv(true));
@@ -29,9 +44,8 @@ protected:
 
     void TearDown() override
     {
-        bool stopped = false;
-        processes.stopAll(3s, [&stopped] { stopped = true; });
-        EXPECT_TRUE(waitUntil([&] { return stopped; }, 20000));
+        const QCoro::Task<> stopping = processes.stopAll(3s);
+        EXPECT_TRUE(waitUntil([&] { return stopping.isReady(); }, 20000));
     }
 
     // The service with a gate that gives up after `timeout`.
@@ -44,7 +58,7 @@ protected:
         dependencies.envEditors = &editors;
         dependencies.browsers = browsers;
         dependencies.settings = settings;
-        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(confirmer, timeout);
+        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(prompter, timeout);
         dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
         dependencies.envBackupRoot = Paths::envBackupRoot();
         service = std::make_unique<MCPService>(std::move(dependencies));

@@ -29,14 +29,14 @@ TEST_F(ActionToolsStartTest, AnAllowedStartTrustsTheCommandUntilTheCommandChange
 
     const QJsonObject first = start(QStringLiteral("web"));
     EXPECT_EQ(status(first), QStringLiteral("running"));
-    EXPECT_EQ(confirmer->asked(), QList<MCPConfirmation>{startQuestion(web)});
+    EXPECT_EQ(prompter->asked(), QList<Prompt>{startQuestion(web).prompt()});
     EXPECT_TRUE(settings.isTrusted(web));
 
     ASSERT_TRUE(waitForLine(QStringLiteral("web"), QStringLiteral("ready")));
     EXPECT_EQ(status(slowCall(QStringLiteral("stop_app"), arguments(QStringLiteral("web")))),
               QStringLiteral("stopped"));
     EXPECT_EQ(status(start(QStringLiteral("web"))), QStringLiteral("running"));
-    EXPECT_EQ(confirmer->asked().size(), 1) << "a trusted command is started without asking";
+    EXPECT_EQ(prompter->asked().size(), 1) << "a trusted command is started without asking";
 
     // A changed command withdraws the approval, and the next start asks about the new one.
     ASSERT_TRUE(waitUntil(
@@ -51,8 +51,8 @@ TEST_F(ActionToolsStartTest, AnAllowedStartTrustsTheCommandUntilTheCommandChange
     AppEntry changedWeb = web;
     changedWeb.command = changed;
     EXPECT_EQ(status(start(QStringLiteral("web"))), QStringLiteral("running"));
-    ASSERT_EQ(confirmer->asked().size(), 3);
-    EXPECT_EQ(confirmer->asked().at(2), startQuestion(changedWeb));
+    ASSERT_EQ(prompter->asked().size(), 3);
+    EXPECT_EQ(prompter->asked().at(2), startQuestion(changedWeb).prompt());
     EXPECT_TRUE(settings.isTrusted(changedWeb));
 }
 
@@ -60,7 +60,7 @@ TEST_F(ActionToolsStartTest, ARefusedStartStartsNothingAndIsRecordedAsDenied)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService();
-    confirmer->setMode(TestConfirmer::Mode::Deny);
+    refuseEveryQuestion();
     const QJsonObject result = start(QStringLiteral("web"));
     EXPECT_JSON_EQ(result, expectedResult(QStringLiteral("The user declined to avviare «web» in "
                                                          "Orvane Deploy."),
@@ -85,7 +85,7 @@ TEST_F(ActionToolsStartTest, WithoutConfirmControlStartsRestartsAndStopAllNeverA
                    expectedResult(QStringLiteral("Stopped 1 apps."),
                                   QJsonObject{{QStringLiteral("stopped"), 1}}));
     EXPECT_FALSE(record(QStringLiteral("web")).isActive());
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_TRUE(settings.trustedCommands().isEmpty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(ActionToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
                             + QStringLiteral("). Stop that process first (or ask the user), then "
                                              "start web again.");
     EXPECT_JSON_EQ(start(QStringLiteral("web")), expectedResult(refusal, {}, true));
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
 
     // A restart of a stopped app checks the port once the question is answered.
     ASSERT_TRUE(settings.setConfirmControl(false));

@@ -27,7 +27,7 @@ TEST_F(ActionToolsStopTest, StopAnswersWithTheStatusAfterTheWait)
                        QJsonObject{{QStringLiteral("app"), QStringLiteral("web")},
                                    {QStringLiteral("status"), QStringLiteral("stopped")}}));
     EXPECT_FALSE(record(QStringLiteral("web")).isActive());
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
 }
 
 TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
@@ -44,8 +44,9 @@ TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
     EXPECT_TRUE(text(result).startsWith(QStringLiteral("web restarted and is running.")))
         << text(result).toStdString();
     EXPECT_EQ(status(result), QStringLiteral("running"));
-    ASSERT_EQ(confirmer->asked().size(), 1);
-    EXPECT_EQ(confirmer->asked().first().action, QStringLiteral("avviare «web»"));
+    ASSERT_EQ(prompter->asked().size(), 1);
+    EXPECT_EQ(prompter->asked().first().message,
+              QStringLiteral("«test-client» vuole avviare «web»"));
     EXPECT_EQ(countLines(QStringLiteral("web"), QStringLiteral("▶ Avvio di «") + web.command
                                                     + QStringLiteral("» in ") + web.folder),
               2);
@@ -61,18 +62,18 @@ TEST_F(ActionToolsStopTest, StopAllAsksWithTheCountAndWaitsForEveryGroup)
     makeActionService();
     EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
                    expectedResult(QStringLiteral("No app is running.")));
-    EXPECT_TRUE(confirmer->asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
 
     run(web);
     run(api);
-    confirmer->setMode(TestConfirmer::Mode::Deny);
+    refuseEveryQuestion();
     EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
                    expectedResult(QStringLiteral("The user declined to arrestare 2 app in Orvane "
                                                  "Deploy."),
                                   {}, true));
     EXPECT_EQ(processes.activeCount(), 2);
 
-    confirmer->setMode(TestConfirmer::Mode::Allow);
+    allowEveryQuestion();
     const QList<qint32> groups = processes.runningGroups().keys();
     EXPECT_JSON_EQ(slowCall(QStringLiteral("stop_all"), {}),
                    expectedResult(QStringLiteral("Stopped 2 apps."),
@@ -84,5 +85,5 @@ TEST_F(ActionToolsStopTest, StopAllAsksWithTheCountAndWaitsForEveryGroup)
                                    QStringLiteral("arrestare 2 app"),
                                    {},
                                    QStringLiteral("Arresta tutte")};
-    EXPECT_EQ(confirmer->asked(), (QList<MCPConfirmation>{question, question}));
+    EXPECT_EQ(prompter->asked(), (QList<Prompt>{question.prompt(), question.prompt()}));
 }

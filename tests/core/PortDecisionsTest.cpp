@@ -1,12 +1,12 @@
+#include "core/PortDecisions.h"
 #include "TestEnvironment.h"
-#include "core/PortGuard.h"
 #include "env/EnvDiscovery.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(PortGuardPort, OfAnAppsResolvedURL)
+TEST(PortDecisions, LocalPortOfAnAppsResolvedURL)
 {
     const TestEnvironment environment;
     struct Case
@@ -41,12 +41,11 @@ TEST(PortGuardPort, OfAnAppsResolvedURL)
         app.folder = environment.root() + QStringLiteral("/app") + QString::number(index++);
         app.url = c.url;
         writeFile(app.folder + QStringLiteral("/.env"), c.env);
-        EXPECT_EQ(PortGuard::port(appURLResolution(app)), c.port)
-            << c.url.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(appPort(app), c.port) << c.url.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
-TEST(PortGuardConflict, DropsTheAppsOwnGroupAndNamesTheFirstOtherOwner)
+TEST(PortDecisions, ConflictDropsTheAppsOwnGroupAndNamesTheFirstOtherOwner)
 {
     const PortOwner own{100, 100, QStringLiteral("node")};
     const PortOwner ownChild{101, 100, QStringLiteral("node")};
@@ -73,11 +72,11 @@ TEST(PortGuardConflict, DropsTheAppsOwnGroupAndNamesTheFirstOtherOwner)
          PortConflict::brevant(QStringLiteral("api"), otherApp)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PortGuard::conflict(c.owners, groups, QStringLiteral("web")), c.conflict)
+        EXPECT_EQ(PortDecisions::conflict(c.owners, groups, QStringLiteral("web")), c.conflict)
             << c.what;
 }
 
-TEST(PortGuardConflict, EqualityComparesKindAppAndOwner)
+TEST(PortDecisions, ConflictEqualityComparesKindAppAndOwner)
 {
     const PortOwner owner{7, 7, QStringLiteral("node")};
     EXPECT_EQ(PortConflict::foreign(owner), PortConflict::foreign(owner));
