@@ -12,8 +12,7 @@
 #include "core/AppStore.h"
 #include "core/PortWatch.h"
 #include "core/ProcessManager.h"
-#include "ui/dialogs/MessageBoxAsker.h"
-#include "ui/dialogs/PortAlertQuestions.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
@@ -32,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -126,9 +126,8 @@ void startApps(AppDelegate& delegate)
 
 void stopApps(AppDelegate& delegate)
 {
-    bool stopped = false;
-    delegate.processManager().stopAll(std::chrono::milliseconds(6000), [&] { stopped = true; });
-    while (!stopped)
+    const QCoro::Task<> stopping = delegate.processManager().stopAll();
+    while (!stopping.isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -138,10 +137,9 @@ int runWindowed(int& argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     AppTheme::useFusionStyle();
-    MessageBoxAsker asker([] { return static_cast<QWidget*>(nullptr); });
-    PortAlertQuestions portAlerts(asker);
+    const auto prompter = std::make_shared<MessageBoxPrompter>();
     AppDelegate::Interaction interaction;
-    interaction.portAlerts = &portAlerts;
+    interaction.prompter = prompter;
     AppDelegate delegate(interaction);
     registerApps(delegate.store(), home->path());
     delegate.finishLaunching();
@@ -156,9 +154,11 @@ int runWindowed(int& argc, char** argv)
     context.router = &delegate.router();
     context.orphanMonitor = &delegate.orphanMonitor();
     context.portWatch = &portWatch;
-    MainWindows windows(context, MainWindowParts::standard(context));
+    MainWindow::Parts parts = MainWindowParts::standard(context);
+    parts.prompter = prompter;
+    MainWindows windows(context, std::move(parts));
     delegate.router().setHost(&windows);
-    TrayIcon tray(context, asker, [] { return std::make_unique<SystemTraySurface>(); });
+    TrayIcon tray(context, prompter, [] { return std::make_unique<SystemTraySurface>(); });
     static_cast<void>(tray.start());
 
     MainWindow* window = windows.open();

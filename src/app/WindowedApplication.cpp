@@ -128,7 +128,7 @@ int run(int& argc, char** argv, bool background)
 
     const auto quit = [&delegate] { static_cast<void>(delegate.requestQuit()); };
     QObject::connect(&windows, &MainWindows::quitRequested, &delegate, quit);
-    TrayIcon tray(context, asker, [] { return std::make_unique<SystemTraySurface>(); });
+    TrayIcon tray(context, prompter, [] { return std::make_unique<SystemTraySurface>(); });
     QObject::connect(&tray, &TrayIcon::quitRequested, &delegate, quit);
     if (const auto following = tray.start(); !following)
         QTextStream(stderr) << "orvane-deploy: the tray icon will not follow its setting: "

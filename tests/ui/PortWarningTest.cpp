@@ -32,7 +32,8 @@ protected:
     }
     void openWatchingWindow()
     {
-        window = std::make_unique<MainWindow>(watchingContext(), MainWindow::Parts{{}, {}, &asker});
+        window =
+            std::make_unique<MainWindow>(watchingContext(), MainWindow::Parts{{}, {}, prompter});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

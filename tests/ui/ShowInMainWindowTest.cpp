@@ -21,7 +21,7 @@ class ShowInMainWindow : public UIFixture
 {
 protected:
     ShowInMainWindow()
-        : windows(context(), MainWindow::Parts{{}, {}, &asker})
+        : windows(context(), MainWindow::Parts{{}, {}, prompter})
     {
         router.setHost(&windows);
         router.setOpenMainWindow([this] { windows.open(); });
@@ -67,7 +67,7 @@ TEST_F(ShowInMainWindow, ATrayRowNameOpensAWindowOnTheApp)
     const AppEntry web = addApp(QStringLiteral("Web"));
     addApp(QStringLiteral("Api"));
     TrayIcon tray(
-        context(), asker, [] { return std::make_unique<FakeTraySurface>(); },
+        context(), prompter, [] { return std::make_unique<FakeTraySurface>(); },
         environment.root() + QStringLiteral("/preferences.json"));
     ASSERT_TRUE(tray.start().has_value());
     static_cast<FakeTraySurface*>(tray.surface())->click();

@@ -53,16 +53,16 @@ TEST_F(StopAllTest, TwoAppsAskFirstAndCancelKeepsBothRunning)
     ASSERT_TRUE(button().isEnabled());
 
     QTest::mouseClick(&button(), Qt::LeftButton);
-    ASSERT_EQ(asker.waiting(), 1);
-    const Question& question = asker.asked().constLast();
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    const Prompt& question = prompter->pending(0);
     EXPECT_EQ(question.message, "Arrestare 2 app?");
     EXPECT_EQ(question.informativeText, "Tutte le app in esecuzione verranno arrestate.");
-    ASSERT_EQ(question.buttons.size(), 2);
-    EXPECT_EQ(question.buttons.at(0).title, "Arresta tutte");
-    EXPECT_EQ(question.buttons.at(0).role, Question::Button::Role::destructive);
-    EXPECT_EQ(question.buttons.at(1).title, "Annulla");
+    EXPECT_EQ(question.buttons, QStringList({"Arresta tutte", "Annulla"}));
+    EXPECT_EQ(question.destructiveButton, 0);
+    EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_EQ(question.window, window.get());
 
-    asker.answer(1);
+    prompter->answer(0, QStringLiteral("Annulla"));
     QTest::qWait(300);
     EXPECT_EQ(manager.activeCount(), 2);
     EXPECT_EQ(manager.process(web.id)->status(), AppProcess::Status::running());
@@ -77,8 +77,8 @@ TEST_F(StopAllTest, TheMenuItemStopsEveryAppOnceAgreed)
     startAll({web, api});
 
     menuItem().trigger();
-    ASSERT_EQ(asker.waiting(), 1);
-    asker.answer(0);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    prompter->answer(0, QStringLiteral("Arresta tutte"));
     EXPECT_TRUE(waitUntil([&] { return manager.activeCount() == 0; }, 15000));
     EXPECT_FALSE(menuItem().isEnabled());
     EXPECT_FALSE(button().isEnabled());
@@ -92,7 +92,7 @@ TEST_F(StopAllTest, OneAppStopsWithoutAQuestion)
     EXPECT_EQ(menuItem().text(), "Ferma tutto (1)");
 
     QTest::mouseClick(&button(), Qt::LeftButton);
-    EXPECT_TRUE(asker.asked().isEmpty());
+    EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return manager.activeCount() == 0; }, 15000));
 }
 

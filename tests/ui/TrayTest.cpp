@@ -29,7 +29,8 @@ protected:
     void startTray()
     {
         tray = std::make_unique<TrayIcon>(
-            context(), asker, [] { return std::make_unique<FakeTraySurface>(); }, preferencesFile);
+            context(), prompter, [] { return std::make_unique<FakeTraySurface>(); },
+            preferencesFile);
         ASSERT_TRUE(tray->start().has_value());
     }
     [[nodiscard]] FakeTraySurface* surface() const
@@ -112,7 +113,8 @@ TEST_F(TrayTest, ThePanelListsTheAppsAndLoadsTheRegistry)
     UIContext freshContext = context();
     freshContext.store = &fresh;
     tray = std::make_unique<TrayIcon>(
-        freshContext, asker, [] { return std::make_unique<FakeTraySurface>(); }, preferencesFile);
+        freshContext, prompter, [] { return std::make_unique<FakeTraySurface>(); },
+        preferencesFile);
     ASSERT_TRUE(tray->start().has_value());
     manager.start(api);
     ASSERT_TRUE(waitUntilReady(*manager.process(api.id)));
@@ -167,9 +169,11 @@ TEST_F(TrayTest, PanelStopAllAsksForTwoAppsAndCancelKeepsThem)
     TrayPanel& panel = openPanel();
     QTest::mouseClick(panel.findChild<StyledButton*>(QStringLiteral("trayStopAllButton")),
                       Qt::LeftButton);
-    ASSERT_EQ(asker.waiting(), 1);
-    EXPECT_EQ(asker.asked().constLast().message, "Arrestare 2 app?");
-    asker.answer(1);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    EXPECT_EQ(prompter->pending(0).message, "Arrestare 2 app?");
+    // Asked about no window in particular.
+    EXPECT_EQ(prompter->pending(0).window, nullptr);
+    prompter->answer(0, QStringLiteral("Annulla"));
     QTest::qWait(300);
     EXPECT_EQ(manager.activeCount(), 2);
 
@@ -179,8 +183,8 @@ TEST_F(TrayTest, PanelStopAllAsksForTwoAppsAndCancelKeepsThem)
     ASSERT_TRUE(stopAll);
     EXPECT_EQ(stopAll->text(), "Ferma tutto (2)");
     stopAll->trigger();
-    ASSERT_EQ(asker.waiting(), 1);
-    asker.answer(0);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    prompter->answer(0, QStringLiteral("Arresta tutte"));
     EXPECT_TRUE(waitUntil([&] { return manager.activeCount() == 0; }, 15000));
     EXPECT_FALSE(stopAll->isEnabled());
 }

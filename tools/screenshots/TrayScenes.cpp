@@ -4,7 +4,7 @@
 #include "core/PortWatch.h"
 #include "ui/components/PortWarning.h"
 #include "ui/components/PortWarningRows.h"
-#include "ui/dialogs/MessageBoxAsker.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/AppListView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowParts.h"
@@ -39,7 +39,6 @@ public:
     std::unique_ptr<OrphanMonitor> orphans;
     std::unique_ptr<PortWatch> portWatch;
     std::unique_ptr<QTcpServer> listener;
-    std::unique_ptr<MessageBoxAsker> asker;
 };
 
 AppEntry app(SceneStage& stage, const QString& name, const QString& command,
@@ -129,12 +128,9 @@ QWidget* portWarning(SceneStage& stage)
 QWidget* trayPanel(SceneStage& stage)
 {
     stage.addDemoApps();
-    auto* asker = new MessageBoxAsker([] { return static_cast<QWidget*>(nullptr); });
-    auto* panel = new TrayPanel(stage.context(), *asker);
+    auto* panel = new TrayPanel(stage.context(), std::make_shared<MessageBoxPrompter>());
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     panel->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    auto* keeper = new SceneKeeper(panel);
-    keeper->asker.reset(asker);
     panel->show();
     SceneStage::settle(600);
     return panel;
@@ -142,12 +138,9 @@ QWidget* trayPanel(SceneStage& stage)
 
 QWidget* emptyTrayPanel(SceneStage& stage)
 {
-    auto* asker = new MessageBoxAsker([] { return static_cast<QWidget*>(nullptr); });
-    auto* panel = new TrayPanel(stage.context(), *asker);
+    auto* panel = new TrayPanel(stage.context(), std::make_shared<MessageBoxPrompter>());
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     panel->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    auto* keeper = new SceneKeeper(panel);
-    keeper->asker.reset(asker);
     panel->show();
     return panel;
 }

@@ -24,7 +24,8 @@ void PortWarningWatch::restart(AppProcess::Status status,
         setConflict(std::nullopt);
         return;
     }
-    const std::optional<quint16> port = PortGuard::port(resolution);
+    const std::optional<quint16> port =
+        resolution ? PortDecisions::localPort(resolution->url()) : std::nullopt;
     if (!port) {
         setConflict(std::nullopt);
         return;

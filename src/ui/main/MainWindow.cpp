@@ -103,7 +103,7 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
 
     buildMenus();
     buildToolBar();
-    new StopAllCommands(*this, context.processManager, *m_asker);
+    new StopAllCommands(*this, context.processManager, m_prompter);
     if (context.orphanMonitor)
         addBanner(new OrphanBanner(context.orphanMonitor, context.store));
     const bool formAvailable = static_cast<bool>(m_parts.form);

@@ -1,11 +1,14 @@
 #include "ui/main/StopAll.h"
 
 #include "core/ProcessManager.h"
-#include "ui/dialogs/QuestionAsker.h"
-
-#include <QPointer>
 
 namespace StopAll {
+
+namespace {
+
+constexpr qsizetype stopButton = 0;
+
+} // namespace
 
 QString title(int activeCount)
 {
@@ -22,27 +25,32 @@ QString toolTip(int activeCount)
            + QStringLiteral(" app attive (Ctrl+Alt+.)");
 }
 
-QCoro::Task<bool> run(ProcessManager* manager, QuestionAsker& asker)
+QCoro::Task<bool> run(ProcessManager* manager, std::shared_ptr<Prompter> prompter,
+                      QPointer<QObject> window)
 {
-    if (!manager)
+    if (!manager || !prompter)
         co_return false;
     const QPointer<ProcessManager> alive(manager);
     const int count = manager->activeCount();
     if (count == 0)
         co_return false;
     if (count >= 2) {
-        Question question;
-        question.message =
-            QStringLiteral("Arrestare ") + QString::number(count) + QStringLiteral(" app?");
-        question.informativeText = QStringLiteral("Tutte le app in esecuzione verranno arrestate.");
-        question.buttons = {{QStringLiteral("Arresta tutte"), Question::Button::Role::destructive},
-                            {QStringLiteral("Annulla"), Question::Button::Role::cancel}};
-        QCoro::Task<int> asking = asker.ask(std::move(question));
-        const int answer = co_await std::move(asking);
-        if (answer != 0 || !alive)
+        Prompt question(QStringLiteral("Arrestare ") + QString::number(count)
+                            + QStringLiteral(" app?"),
+                        QStringLiteral("Tutte le app in esecuzione verranno arrestate."),
+                        {QStringLiteral("Arresta tutte"), QStringLiteral("Annulla")});
+        question.destructiveButton = stopButton;
+        question.defaultButton = stopButton;
+        question.window = window;
+        // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
+        // expression twice.
+        QCoro::Task<PromptAnswer> asking = prompter->ask(question);
+        const PromptAnswer answer = co_await std::move(asking);
+        if (answer != stopButton || !alive)
             co_return false;
     }
-    alive->stopAll(timeout);
+    QCoro::Task<> stopping = alive->stopAll();
+    co_await std::move(stopping);
     co_return true;
 }
 

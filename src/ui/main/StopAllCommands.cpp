@@ -9,10 +9,13 @@
 #include <QMenu>
 #include <QToolBar>
 
-StopAllCommands::StopAllCommands(MainWindow& window, ProcessManager* manager, QuestionAsker& asker)
+#include <utility>
+
+StopAllCommands::StopAllCommands(MainWindow& window, ProcessManager* manager,
+                                 std::shared_ptr<Prompter> prompter)
     : QObject(&window)
     , m_manager(manager)
-    , m_asker(asker)
+    , m_prompter(std::move(prompter))
     , m_menuAction(new QAction(&window))
     , m_button(new StyledButton(ButtonStyle::toolbarTintedIcon(PaletteRole::stop)))
 {
@@ -44,5 +47,5 @@ void StopAllCommands::refresh(int activeCount)
 
 void StopAllCommands::trigger()
 {
-    static_cast<void>(StopAll::run(m_manager, m_asker));
+    static_cast<void>(StopAll::run(m_manager, m_prompter, parent()));
 }

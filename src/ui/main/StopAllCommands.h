@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class MainWindow;
 class ProcessManager;
 class QAction;
-class QuestionAsker;
+class Prompter;
 class StyledButton;
 
 // The stop-all command of a main window: "Ferma tutto" in the "Controlli" menu (Ctrl+Alt+.) and
@@ -17,7 +19,8 @@ class StopAllCommands : public QObject
     Q_OBJECT
 
 public:
-    StopAllCommands(MainWindow& window, ProcessManager* manager, QuestionAsker& asker);
+    StopAllCommands(MainWindow& window, ProcessManager* manager,
+                    std::shared_ptr<Prompter> prompter);
 
     [[nodiscard]] QAction* menuAction() const { return m_menuAction; }
     [[nodiscard]] StyledButton* toolBarButton() const { return m_button; }
@@ -27,7 +30,7 @@ private:
     void trigger();
 
     QPointer<ProcessManager> m_manager;
-    QuestionAsker& m_asker;
+    std::shared_ptr<Prompter> m_prompter;
     QAction* m_menuAction;
     StyledButton* m_button;
 };

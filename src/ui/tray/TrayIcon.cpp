@@ -12,11 +12,11 @@
 
 #include <utility>
 
-TrayIcon::TrayIcon(const UIContext& context, QuestionAsker& asker, SurfaceFactory makeSurface,
-                   QString preferencesFile, QObject* parent)
+TrayIcon::TrayIcon(const UIContext& context, std::shared_ptr<Prompter> prompter,
+                   SurfaceFactory makeSurface, QString preferencesFile, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_asker(asker)
+    , m_prompter(std::move(prompter))
     , m_makeSurface(std::move(makeSurface))
     , m_preferencesFile(std::move(preferencesFile))
     , m_watcher(m_preferencesFile)
@@ -32,7 +32,7 @@ TrayIcon::TrayIcon(const UIContext& context, QuestionAsker& asker, SurfaceFactor
     m_stopAll = m_menu->addAction(StopAll::title(0));
     m_stopAll->setObjectName(QStringLiteral("trayStopAllAction"));
     connect(m_stopAll, &QAction::triggered, this,
-            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_asker)); });
+            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction(QStringLiteral("Esci da Orvane Deploy"));
     quit->setObjectName(QStringLiteral("trayQuitAction"));
@@ -100,7 +100,7 @@ void TrayIcon::togglePanel()
     }
     if (!m_surface)
         return;
-    m_panel = new TrayPanel(m_context, m_asker);
+    m_panel = new TrayPanel(m_context, m_prompter);
     connect(m_panel, &TrayPanel::quitRequested, this, &TrayIcon::quitRequested);
     m_panel->popUpBeside(m_surface->geometry());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PreferencesWatcher.h"
+#include "core/Prompter.h"
 #include "ui/UIContext.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 
 class QAction;
 class QMenu;
-class QuestionAsker;
 class TrayPanel;
 class TraySurface;
 
@@ -27,8 +27,9 @@ public:
     using SurfaceFactory = std::function<std::unique_ptr<TraySurface>()>;
 
     // The surface is made each time the icon is put in the tray, and dropped when it is taken away.
-    TrayIcon(const UIContext& context, QuestionAsker& asker, SurfaceFactory makeSurface,
-             QString preferencesFile = Paths::preferencesFile(), QObject* parent = nullptr);
+    TrayIcon(const UIContext& context, std::shared_ptr<Prompter> prompter,
+             SurfaceFactory makeSurface, QString preferencesFile = Paths::preferencesFile(),
+             QObject* parent = nullptr);
     ~TrayIcon() override;
 
     // Reads the setting, shows the icon accordingly, and follows the setting from then on. The
@@ -54,7 +55,7 @@ private:
     void refresh(int activeCount);
 
     UIContext m_context;
-    QuestionAsker& m_asker;
+    std::shared_ptr<Prompter> m_prompter;
     SurfaceFactory m_makeSurface;
     QString m_preferencesFile;
     PreferencesWatcher m_watcher;

@@ -32,10 +32,10 @@ QFrame* separator()
 
 } // namespace
 
-TrayPanel::TrayPanel(const UIContext& context, QuestionAsker& asker, QWidget* parent)
+TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompter, QWidget* parent)
     : QWidget(parent, Qt::Popup)
     , m_context(context)
-    , m_asker(asker)
+    , m_prompter(std::move(prompter))
     , m_title(new QLabel(QStringLiteral("Orvane Deploy")))
     , m_count(new QLabel)
     , m_rows(new QVBoxLayout)
@@ -91,7 +91,7 @@ TrayPanel::TrayPanel(const UIContext& context, QuestionAsker& asker, QWidget* pa
     column->addLayout(quitRow);
 
     connect(m_stopAll, &StyledButton::clicked, this,
-            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_asker)); });
+            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
     connect(m_openMain, &StyledButton::clicked, this, [this] {
         if (m_context.router)
             m_context.router->show(std::nullopt);

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "core/Prompter.h"
 #include "ui/UIContext.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class QuestionAsker;
 class StyledButton;
 
 // The panel that a click on the tray icon opens beside it, 340 wide: every app with its status,
@@ -22,7 +24,8 @@ public:
     static constexpr int panelWidth = 340;
     static constexpr int padding = 14;
 
-    TrayPanel(const UIContext& context, QuestionAsker& asker, QWidget* parent = nullptr);
+    TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompter,
+              QWidget* parent = nullptr);
 
     // Places the panel beside the icon's rectangle (below it when the icon is at the top of the
     // screen, above it otherwise), inside the screen; the cursor stands for an unknown rectangle.
@@ -45,7 +48,7 @@ private:
     void restyle();
 
     UIContext m_context;
-    QuestionAsker& m_asker;
+    std::shared_ptr<Prompter> m_prompter;
     QLabel* m_title;
     QLabel* m_count;
     QVBoxLayout* m_rows;
