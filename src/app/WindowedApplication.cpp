@@ -8,11 +8,14 @@
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
+#include "core/PortWatch.h"
 #include "desktop/DesktopIdentity.h"
 #include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/settings/SettingsOpener.h"
 #include "ui/style/AppTheme.h"
+#include "ui/tray/SystemTraySurface.h"
+#include "ui/tray/TrayIcon.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -115,6 +118,8 @@ int run(int& argc, char** argv, bool background)
     context.envEditors = &delegate.envEditors();
     context.router = &delegate.router();
     context.orphanMonitor = &delegate.orphanMonitor();
+    PortWatch portWatch;
+    context.portWatch = &portWatch;
     MainWindow::Parts parts = MainWindowParts::standard(context);
     parts.prompter = prompter;
     MainWindows windows(context, std::move(parts));
@@ -134,6 +139,11 @@ int run(int& argc, char** argv, bool background)
 
     const auto quit = [&delegate] { static_cast<void>(delegate.requestQuit()); };
     QObject::connect(&windows, &MainWindows::quitRequested, &delegate, quit);
+    TrayIcon tray(context, prompter, [] { return std::make_unique<SystemTraySurface>(); });
+    QObject::connect(&tray, &TrayIcon::quitRequested, &delegate, quit);
+    if (const auto following = tray.start(); !following)
+        QTextStream(stderr) << "orvane-deploy: the tray icon will not follow its setting: "
+                            << following.error().description() << '\n';
     QObject::connect(&stopSignals, &SignalWatcher::received, &delegate, quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
                      [&delegate] { delegate.router().show(std::nullopt); });

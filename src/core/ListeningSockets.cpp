@@ -43,8 +43,25 @@ constexpr size_t alignNetlink(size_t length)
     return (length + NLMSG_ALIGNTO - 1) & ~size_t{NLMSG_ALIGNTO - 1};
 }
 
+// The ports asked for, sorted, so that each socket is looked up in it.
+using PortSet = std::vector<quint16>;
+
+PortSet portSet(const QList<quint16>& ports)
+{
+    PortSet set(ports.cbegin(), ports.cend());
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return set;
+}
+
+bool isWanted(const PortSet& ports, quint16 port)
+{
+    return std::binary_search(ports.begin(), ports.end(), port);
+}
+
 // One dump request for one address family; false when the kernel could not answer it.
-bool collectFamily(int fd, quint8 family, quint16 port, std::vector<ino_t>& inodes)
+bool collectFamily(int fd, quint8 family, const PortSet& ports,
+                   std::vector<ListeningSockets::Socket>& found)
 {
     struct Request
     {
@@ -58,7 +75,9 @@ bool collectFamily(int fd, quint8 family, quint16 port, std::vector<ino_t>& inod
     request.body.sdiag_family = family;
     request.body.sdiag_protocol = IPPROTO_TCP;
     request.body.idiag_states = 1U << TCP_LISTEN;
-    request.body.id.idiag_sport = htons(port);
+    // The kernel filters a single port itself; for several it lists every listening socket (a
+    // short list) and they are picked here.
+    request.body.id.idiag_sport = ports.size() == 1 ? htons(ports.front()) : 0;
 
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
@@ -90,18 +109,20 @@ bool collectFamily(int fd, quint8 family, quint16 port, std::vector<ino_t>& inod
                 && header.nlmsg_len >= headerLength + sizeof(inet_diag_msg)) {
                 inet_diag_msg message;
                 std::memcpy(&message, buffer + offset + headerLength, sizeof message);
-                // The kernel filters by port already; the check keeps the answer right on one
-                // that does not.
+                // The port is checked here too, which keeps the answer right on a kernel that
+                // does not filter.
+                const quint16 local = ntohs(message.id.idiag_sport);
                 if (message.idiag_family == family && message.idiag_state == TCP_LISTEN
-                    && message.id.idiag_sport == htons(port) && message.idiag_inode != 0)
-                    inodes.push_back(message.idiag_inode);
+                    && isWanted(ports, local) && message.idiag_inode != 0)
+                    found.push_back({message.idiag_inode, local});
             }
             offset += alignNetlink(header.nlmsg_len);
         }
     }
 }
 
-void collectTable(const QString& path, quint16 port, std::vector<ino_t>& inodes)
+void collectTable(const QString& path, const PortSet& ports,
+                  std::vector<ListeningSockets::Socket>& found)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -121,15 +142,53 @@ void collectTable(const QString& path, quint16 port, std::vector<ino_t>& inodes)
         bool inodeOk = false;
         const uint localPort = local.mid(colon + 1).toUInt(&portOk, 16);
         const qulonglong inode = fields.at(9).toULongLong(&inodeOk);
-        if (colon > 0 && portOk && inodeOk && localPort == port && inode != 0)
-            inodes.push_back(static_cast<ino_t>(inode));
+        if (colon > 0 && portOk && inodeOk && localPort <= 0xffff
+            && isWanted(ports, static_cast<quint16>(localPort)) && inode != 0)
+            found.push_back({static_cast<ino_t>(inode), static_cast<quint16>(localPort)});
     }
 }
 
-void sortUnique(std::vector<ino_t>& inodes)
+void sortUnique(std::vector<ListeningSockets::Socket>& found)
 {
-    std::sort(inodes.begin(), inodes.end());
-    inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.inode < b.inode; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
+std::optional<std::vector<ListeningSockets::Socket>> fromNetlink(const PortSet& ports)
+{
+    std::vector<ListeningSockets::Socket> found;
+    if (ports.empty())
+        return found;
+    const NetlinkSocket socket;
+    if (socket.fd() < 0)
+        return std::nullopt;
+    for (const quint8 family : {quint8{AF_INET}, quint8{AF_INET6}}) {
+        if (!collectFamily(socket.fd(), family, ports, found))
+            return std::nullopt;
+    }
+    sortUnique(found);
+    return found;
+}
+
+std::vector<ListeningSockets::Socket> fromProcNet(const PortSet& ports)
+{
+    std::vector<ListeningSockets::Socket> found;
+    if (ports.empty())
+        return found;
+    collectTable(QStringLiteral("/proc/net/tcp"), ports, found);
+    collectTable(QStringLiteral("/proc/net/tcp6"), ports, found);
+    sortUnique(found);
+    return found;
+}
+
+std::vector<ino_t> inodesOf(const std::vector<ListeningSockets::Socket>& found)
+{
+    std::vector<ino_t> inodes;
+    inodes.reserve(found.size());
+    for (const ListeningSockets::Socket& socket : found)
+        inodes.push_back(socket.inode);
+    return inodes;
 }
 
 } // namespace
@@ -138,32 +197,28 @@ namespace ListeningSockets {
 
 std::optional<std::vector<ino_t>> inodesFromNetlink(quint16 port)
 {
-    const NetlinkSocket socket;
-    if (socket.fd() < 0)
+    const std::optional<std::vector<Socket>> found = fromNetlink({port});
+    if (!found)
         return std::nullopt;
-    std::vector<ino_t> inodes;
-    for (const quint8 family : {quint8{AF_INET}, quint8{AF_INET6}}) {
-        if (!collectFamily(socket.fd(), family, port, inodes))
-            return std::nullopt;
-    }
-    sortUnique(inodes);
-    return inodes;
+    return inodesOf(*found);
 }
 
 std::vector<ino_t> inodesFromProcNet(quint16 port)
 {
-    std::vector<ino_t> inodes;
-    collectTable(QStringLiteral("/proc/net/tcp"), port, inodes);
-    collectTable(QStringLiteral("/proc/net/tcp6"), port, inodes);
-    sortUnique(inodes);
-    return inodes;
+    return inodesOf(fromProcNet({port}));
 }
 
 std::vector<ino_t> inodes(quint16 port)
 {
-    if (auto fromNetlink = inodesFromNetlink(port))
-        return std::move(*fromNetlink);
-    return inodesFromProcNet(port);
+    return inodesOf(sockets({port}));
+}
+
+std::vector<Socket> sockets(const QList<quint16>& ports)
+{
+    const PortSet set = portSet(ports);
+    if (auto found = fromNetlink(set))
+        return std::move(*found);
+    return fromProcNet(set);
 }
 
 } // namespace ListeningSockets

@@ -4,12 +4,26 @@
 
 #include <sys/types.h>
 
+#include <QList>
+
 #include <optional>
 #include <vector>
 
 // The kernel's TCP sockets in the LISTEN state on one local port, IPv4 and IPv6, whatever the
 // local address, identified by their socket inode (the number in a descriptor's "socket:[N]").
 namespace ListeningSockets {
+
+// One listening socket and its local port.
+struct Socket
+{
+    ino_t inode = 0;
+    quint16 port = 0;
+    bool operator==(const Socket&) const = default;
+};
+
+// The listening sockets on any of the ports, from one question to the kernel (or one read of the
+// /proc tables) whatever the number of ports. Sorted by inode, without duplicates.
+[[nodiscard]] std::vector<Socket> sockets(const QList<quint16>& ports);
 
 // Asks the kernel through sock_diag netlink, which filters by port itself. None when netlink is
 // not available here.

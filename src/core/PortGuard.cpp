@@ -93,6 +93,16 @@ QCoro::Task<QList<PortOwner>> PortGuard::findListeners(quint16 port)
     });
 }
 
+QCoro::Task<QHash<quint16, QList<PortOwner>>> PortGuard::findListenersOfPorts(QList<quint16> ports)
+{
+    // Awaited as a named value: g++ 12 may destroy an awaited temporary twice.
+    QFuture<QHash<quint16, QList<PortOwner>>> searching = QtConcurrent::run(&searchPool(), [ports] {
+        lowerThisThreadsPriority();
+        return ProcessTable::listeners(ports);
+    });
+    co_return co_await searching;
+}
+
 QCoro::Task<bool> PortGuard::waitUntilFree(quint16 port, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);

@@ -42,6 +42,10 @@ public:
     [[nodiscard]] static QList<PortOwner> listeners(quint16 port);
     // The same search on a background thread of low priority; resumes on the calling thread.
     [[nodiscard]] static QCoro::Task<QList<PortOwner>> findListeners(quint16 port);
+    // The listeners of several ports in one search, on the same background thread: each port that
+    // has listeners, with its owners.
+    [[nodiscard]] static QCoro::Task<QHash<quint16, QList<PortOwner>>>
+    findListenersOfPorts(QList<quint16> ports);
 
     // Whether nobody listens on the port any more, searching every searchInterval until the
     // timeout has passed and once more at the end.

@@ -59,10 +59,15 @@ qint64 bootTimeMs()
     return (nanoseconds(CLOCK_REALTIME) - nanoseconds(CLOCK_BOOTTIME)) / 1'000'000;
 }
 
-bool ownsListeningSocket(DIR* descriptors, const std::vector<ino_t>& inodes)
+// The ports of the listening sockets among the process's descriptors, each once, in the order
+// found. Stops reading once every port has been seen.
+std::vector<quint16> portsListenedOn(DIR* descriptors,
+                                     const std::vector<ListeningSockets::Socket>& sockets,
+                                     size_t portCount)
 {
     static constexpr char prefix[] = "socket:[";
     static constexpr size_t prefixLength = sizeof prefix - 1;
+    std::vector<quint16> ports;
     const int folder = ::dirfd(descriptors);
     while (const dirent* entry = ::readdir(descriptors)) {
         if (entry->d_name[0] == '.')
@@ -74,10 +79,21 @@ bool ownsListeningSocket(DIR* descriptors, const std::vector<ino_t>& inodes)
             continue;
         const auto inode =
             parseNumber<unsigned long long>(target + prefixLength, target + length - 1);
-        if (inode && std::binary_search(inodes.begin(), inodes.end(), static_cast<ino_t>(*inode)))
-            return true;
+        if (!inode)
+            continue;
+        const auto found =
+            std::lower_bound(sockets.begin(), sockets.end(), static_cast<ino_t>(*inode),
+                             [](const ListeningSockets::Socket& socket, ino_t value) {
+                                 return socket.inode < value;
+                             });
+        if (found == sockets.end() || found->inode != static_cast<ino_t>(*inode)
+            || std::find(ports.begin(), ports.end(), found->port) != ports.end())
+            continue;
+        ports.push_back(found->port);
+        if (ports.size() == portCount)
+            break;
     }
-    return false;
+    return ports;
 }
 
 QString shortName(qint32 pid)
@@ -127,15 +143,27 @@ std::optional<QDateTime> startTime(pid_t pid)
 
 QList<PortOwner> listeners(quint16 port)
 {
-    const std::vector<ino_t> inodes = ListeningSockets::inodes(port);
-    if (inodes.empty())
+    return listeners(QList<quint16>{port}).value(port);
+}
+
+QHash<quint16, QList<PortOwner>> listeners(const QList<quint16>& ports)
+{
+    const std::vector<ListeningSockets::Socket> sockets = ListeningSockets::sockets(ports);
+    if (sockets.empty())
         return {};
+    std::vector<quint16> listenedPorts;
+    for (const ListeningSockets::Socket& socket : sockets)
+        listenedPorts.push_back(socket.port);
+    std::sort(listenedPorts.begin(), listenedPorts.end());
+    const size_t portCount = static_cast<size_t>(
+        std::unique(listenedPorts.begin(), listenedPorts.end()) - listenedPorts.begin());
+
     const Directory proc(::opendir("/proc"));
     if (!proc)
         return {};
     const int procFD = ::dirfd(proc.get());
     const uid_t user = ::geteuid();
-    QList<PortOwner> owners;
+    QHash<quint16, QList<PortOwner>> owners;
     while (const dirent* entry = ::readdir(proc.get())) {
         const auto pid =
             parseNumber<qint32>(entry->d_name, entry->d_name + std::strlen(entry->d_name));
@@ -149,12 +177,17 @@ QList<PortOwner> listeners(quint16 port)
         char path[32];
         std::snprintf(path, sizeof path, "%d/fd", *pid);
         const Directory descriptors = openDirectoryAt(procFD, path);
-        if (!descriptors || !ownsListeningSocket(descriptors.get(), inodes))
+        if (!descriptors)
+            continue;
+        const std::vector<quint16> held = portsListenedOn(descriptors.get(), sockets, portCount);
+        if (held.empty())
             continue;
         const pid_t pgid = ::getpgid(*pid);
         if (pgid < 0)
             continue; // ended meanwhile
-        owners.append(PortOwner{*pid, pgid, shortName(*pid)});
+        const PortOwner owner{*pid, pgid, shortName(*pid)};
+        for (const quint16 port : held)
+            owners[port].append(owner);
     }
     return owners;
 }

@@ -3,6 +3,7 @@
 #include "core/PortOwner.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <sys/types.h>
@@ -24,5 +25,9 @@ namespace ProcessTable {
 // or IPv6, any local address): one entry per process, in /proc order. Processes that end or cannot
 // be read during the search are left out.
 [[nodiscard]] QList<PortOwner> listeners(quint16 port);
+
+// The same for several ports in one walk of /proc, whatever their number: each port that has
+// listeners, with its owners as above. A process holding several of the ports is listed under each.
+[[nodiscard]] QHash<quint16, QList<PortOwner>> listeners(const QList<quint16>& ports);
 
 } // namespace ProcessTable

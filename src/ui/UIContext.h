@@ -5,6 +5,7 @@ class BrowserCatalog;
 class EnvEditorRegistry;
 class OrphanMonitor;
 class PortGuard;
+class PortWatch;
 class ProcessManager;
 class WindowRouter;
 
@@ -20,4 +21,6 @@ struct UIContext
     EnvEditorRegistry* envEditors = nullptr;
     WindowRouter* router = nullptr;
     OrphanMonitor* orphanMonitor = nullptr;
+    // The listener searches that every port warning shares; none: no warning watches its port.
+    PortWatch* portWatch = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "core/ProcessManager.h"
 #include "ui/components/BrowserChoice.h"
 #include "ui/components/OpenWithMenuItems.h"
+#include "ui/components/PortWarningRows.h"
 #include "ui/components/RunToggleButton.h"
+#include "ui/components/ScreenPresence.h"
 #include "ui/components/SectionLabel.h"
 #include "ui/main/AppContextMenu.h"
 #include "ui/main/AppFilterModel.h"
@@ -115,9 +117,47 @@ AppListView::AppListView(const UIContext& context, QWidget* parent)
     connect(m_rows, &AppRowsView::reorderRequested, this, &AppListView::reorder);
     connect(m_emptyPanel, &EmptyStatePanel::buttonClicked, this, &AppListView::addRequested);
 
+    if (context.portWatch)
+        watchPorts();
+
     setTabOrder(m_filterField, m_rows);
     updateCount();
     updatePage();
+}
+
+void AppListView::watchPorts()
+{
+    m_portWarnings =
+        new PortWarningRows(m_context.portWatch, m_context.processManager, m_context.store, this);
+    static_cast<AppRowDelegate*>(m_rows->itemDelegate())->setPortWarnings(m_portWarnings);
+    connect(m_portWarnings, &PortWarningRows::labelChanged, m_rows->viewport(),
+            qOverload<>(&QWidget::update));
+    // The rows watch only while they are on screen: a hidden window costs no searches.
+    auto* presence = new ScreenPresence(this);
+    connect(presence, &ScreenPresence::changed, m_portWarnings, &PortWarningRows::setWatching);
+    presence->setWidget(m_rows);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AppListView::feedPortWarnings);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppListView::feedPortWarnings);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AppListView::feedPortWarnings);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &AppListView::feedPortWarnings);
+    feedPortWarnings();
+}
+
+void AppListView::feedPortWarnings()
+{
+    QSet<QString> shown;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        const QString appID = index.data(AppListModel::IDRole).toString();
+        shown.insert(appID);
+        const QVariant resolved = index.data(AppListModel::ResolutionRole);
+        std::optional<URLResolution> resolution;
+        if (resolved.isValid())
+            resolution = resolved.value<URLResolution>();
+        m_portWarnings->update(
+            appID, index.data(AppListModel::StatusRole).value<AppProcess::Status>(), resolution);
+    }
+    m_portWarnings->retain(shown);
 }
 
 void AppListView::setFormAvailable(bool available)

@@ -12,6 +12,7 @@ class AppFilterModel;
 class AppListModel;
 class AppRowsView;
 class EmptyStatePanel;
+class PortWarningRows;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] AppFilterModel* filterModel() const { return m_filter; }
     [[nodiscard]] AppRowsView* rowsView() const { return m_rows; }
     [[nodiscard]] QLineEdit* filterField() const { return m_filterField; }
+    // The rows' port warnings; none without the shared port watch.
+    [[nodiscard]] PortWarningRows* portWarnings() const { return m_portWarnings; }
 
 Q_SIGNALS:
     // The user chose another row (or none).
@@ -51,6 +54,8 @@ protected:
 
 private:
     void restyleCount();
+    void watchPorts();
+    void feedPortWarnings();
     void updateCount();
     void updatePage();
     void requestCurrentRow();
@@ -70,6 +75,7 @@ private:
     AppRowsView* m_rows;
     EmptyStatePanel* m_emptyPanel;
     EmptyStatePanel* m_noResultsPanel;
+    PortWarningRows* m_portWarnings = nullptr;
     std::optional<QString> m_selected;
     bool m_formAvailable = true;
 };

@@ -6,6 +6,9 @@
 #include "env/URLResolution.h"
 #include "ui/components/AppMonogram.h"
 #include "ui/components/BrowserChoice.h"
+#include "ui/components/PortWarning.h"
+#include "ui/components/PortWarningLabel.h"
+#include "ui/components/PortWarningRows.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
 #include "ui/components/StatusLook.h"
@@ -150,6 +153,27 @@ bool AppRowDelegate::isActive(const QModelIndex& index, Part part)
     return false;
 }
 
+void AppRowDelegate::setPortWarnings(PortWarningRows* warnings)
+{
+    m_portWarnings = warnings;
+}
+
+QRect AppRowDelegate::portWarningRect(const QRect& row, const QModelIndex& index) const
+{
+    if (!m_portWarnings)
+        return {};
+    if (!m_portWarnings->label(index.data(AppListModel::IDRole).toString()))
+        return {};
+    const QRect name = layout(row, index).name;
+    const QString text = index.data(AppListModel::EntryRole).value<AppEntry>().name;
+    const int room = name.width() - PortWarning::gap - PortWarningLabel::iconSize;
+    const QFontMetrics metrics(nameFont());
+    const int textWidth = metrics.horizontalAdvance(metrics.elidedText(text, Qt::ElideRight, room));
+    const int size = PortWarningLabel::iconSize;
+    return {name.left() + qMax(0, textWidth) + PortWarning::gap, name.center().y() - size / 2 + 1,
+            size, size};
+}
+
 void AppRowDelegate::setHovered(const QPersistentModelIndex& index, Part part)
 {
     m_hoveredIndex = index;
@@ -185,9 +209,15 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     painter->setFont(nameFont());
     painter->setPen(palette.color(QPalette::WindowText));
+    const QRect warning = portWarningRect(option.rect, index);
+    QRect name = parts.name;
+    if (!warning.isNull())
+        name.setRight(name.right() - PortWarning::gap - PortWarningLabel::iconSize);
     painter->drawText(
-        parts.name, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(nameFont()).elidedText(entry.name, Qt::ElideRight, parts.name.width()));
+        name, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(nameFont()).elidedText(entry.name, Qt::ElideRight, name.width()));
+    if (!warning.isNull())
+        PortWarningLabel::paintIcon(*painter, QRectF(warning), palette);
     painter->setFont(folderFont());
     painter->setPen(Palette::secondaryText(palette));
     painter->drawText(
@@ -227,6 +257,11 @@ bool AppRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const AppProcess::Status status = statusOf(index);
     QString text;
+    if (portWarningRect(option.rect, index).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        text = m_portWarnings->label(index.data(AppListModel::IDRole).toString())->toolTip();
+        QToolTip::showText(event->globalPos(), text, view->viewport());
+        return true;
+    }
     switch (partAt(option.rect, index, event->pos())) {
     case Part::openMain:
     case Part::openMenu:

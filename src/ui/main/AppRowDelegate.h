@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 class BrowserCatalog;
+class PortWarningRows;
 
 // Paints one app of the list: monogram, name and folder, the compact open button when the app
 // has an address, the run toggle and the status dot, over the selected-row mark instead of the
@@ -57,12 +58,18 @@ public:
     // Whether the part does something now (a disabled button does not).
     [[nodiscard]] static bool isActive(const QModelIndex& index, Part part);
 
+    // The port warnings drawn after the names (none: no warnings).
+    void setPortWarnings(PortWarningRows* warnings);
+    // Where a row's port warning is drawn; empty when it has none.
+    [[nodiscard]] QRect portWarningRect(const QRect& row, const QModelIndex& index) const;
+
     // The part under the pointer and the part held down, drawn as hovered and pressed.
     void setHovered(const QPersistentModelIndex& index, Part part);
     void setPressed(const QPersistentModelIndex& index, Part part);
 
 private:
     QPointer<BrowserCatalog> m_catalog;
+    QPointer<PortWarningRows> m_portWarnings;
     QPersistentModelIndex m_hoveredIndex;
     Part m_hoveredPart = Part::none;
     QPersistentModelIndex m_pressedIndex;

@@ -6,7 +6,9 @@
 #include "ui/main/AppDeletion.h"
 #include "ui/main/AppListView.h"
 #include "ui/main/EmptyStatePanel.h"
+#include "ui/main/OrphanBanner.h"
 #include "ui/main/SelectionGuard.h"
+#include "ui/main/StopAllCommands.h"
 #include "ui/style/GlassBackdrop.h"
 #include "ui/style/Icons.h"
 
@@ -101,6 +103,9 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
 
     buildMenus();
     buildToolBar();
+    new StopAllCommands(*this, context.processManager, m_prompter);
+    if (context.orphanMonitor)
+        addBanner(new OrphanBanner(context.orphanMonitor, context.store));
     const bool formAvailable = static_cast<bool>(m_parts.form);
     m_list->setFormAvailable(formAvailable);
     m_addAction->setEnabled(formAvailable);

@@ -1,0 +1,183 @@
+#include "ui/components/PortWarning.h"
+
+#include "core/AppStore.h"
+#include "core/ProcessManager.h"
+#include "env/EnvDiscovery.h"
+#include "env/EnvEditorRegistry.h"
+#include "ui/components/PortWarningWatch.h"
+#include "ui/components/ScreenPresence.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+
+#include <QCoro/QCoroFuture>
+#include <QEvent>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+namespace {
+
+QFont labelFont()
+{
+    return TextStyles::font(TextStyle::caption, QFont::Medium);
+}
+
+} // namespace
+
+PortWarning::PortWarning(const UIContext& context, QString appID, bool showsText, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_appID(std::move(appID))
+    , m_showsText(showsText)
+    , m_watch(new PortWarningWatch(m_appID, context.portWatch, context.processManager,
+                                   context.store, this))
+    , m_presence(new ScreenPresence(this))
+{
+    setObjectName(QStringLiteral("portWarning"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (context.processManager) {
+        m_process = context.processManager->process(m_appID);
+        connect(m_process, &AppProcess::statusChanged, this, &PortWarning::triggerMayHaveChanged);
+    }
+    if (context.store)
+        connect(context.store, &AppStore::appsChanged, this, &PortWarning::triggerMayHaveChanged);
+    if (context.envEditors)
+        connect(context.envEditors, &EnvEditorRegistry::revisionChanged, this,
+                &PortWarning::triggerMayHaveChanged);
+    connect(m_watch, &PortWarningWatch::labelChanged, this, &PortWarning::showLabel);
+    connect(m_presence, &ScreenPresence::changed, this, &PortWarning::presenceChanged);
+    // Hidden while there is nothing to say; the place it is put in decides whether it watches.
+    QWidget::setVisible(false);
+    m_presence->setWidget(parent);
+}
+
+PortWarning::~PortWarning() = default;
+
+std::optional<PortWarningLabel> PortWarning::label() const
+{
+    return m_watch->label();
+}
+
+bool PortWarning::isWatching() const
+{
+    return m_watch->isWatching();
+}
+
+PortWarning::Trigger PortWarning::currentTrigger() const
+{
+    Trigger trigger;
+    if (m_context.store) {
+        for (const AppEntry& entry : m_context.store->apps()) {
+            if (entry.id == m_appID) {
+                trigger.entry = entry;
+                break;
+            }
+        }
+    }
+    if (m_process)
+        trigger.status = m_process->status();
+    if (m_context.envEditors)
+        trigger.envRevision = m_context.envEditors->revision();
+    return trigger;
+}
+
+void PortWarning::triggerMayHaveChanged()
+{
+    if (!m_presence->isOnScreen())
+        return;
+    Trigger trigger = currentTrigger();
+    if (m_trigger == trigger)
+        return;
+    m_trigger = trigger;
+    static_cast<void>(restart(std::move(trigger)));
+}
+
+void PortWarning::presenceChanged(bool onScreen)
+{
+    if (!onScreen) {
+        ++m_generation;
+        m_trigger.reset();
+        m_watch->stop();
+        return;
+    }
+    triggerMayHaveChanged();
+}
+
+QCoro::Task<> PortWarning::restart(Trigger trigger)
+{
+    const quint64 generation = ++m_generation;
+    if (!trigger.entry || trigger.status.isActive() || !trigger.entry->url) {
+        m_watch->restart(trigger.status, std::nullopt);
+        co_return;
+    }
+    const QPointer<PortWarning> self(this);
+    // Reads the app's .env files: off the main thread. Awaited as a named value: g++ 12 may
+    // destroy an awaited temporary twice.
+    QFuture<std::optional<URLResolution>> resolving =
+        QtConcurrent::run(&appURLResolution, *trigger.entry);
+    const std::optional<URLResolution> resolution = co_await resolving;
+    if (!self || generation != m_generation)
+        co_return;
+    m_watch->restart(trigger.status, resolution);
+}
+
+void PortWarning::showLabel()
+{
+    const std::optional<PortWarningLabel> shown = m_watch->label();
+    if (shown) {
+        setToolTip(shown->toolTip());
+        setAccessibleName(shown->text());
+    }
+    updateGeometry();
+    update();
+    // Never a window of its own: without a place it stays hidden.
+    if (parentWidget())
+        setVisible(shown.has_value());
+    Q_EMIT labelChanged();
+}
+
+QSize PortWarning::sizeHint() const
+{
+    const std::optional<PortWarningLabel> shown = m_watch->label();
+    if (!m_showsText || !shown)
+        return {PortWarningLabel::iconSize, PortWarningLabel::iconSize};
+    const QFontMetrics metrics(labelFont());
+    return {PortWarningLabel::iconSize + gap + metrics.horizontalAdvance(shown->text()),
+            qMax(PortWarningLabel::iconSize, metrics.height())};
+}
+
+bool PortWarning::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        m_presence->setWidget(parentWidget());
+        break;
+    case QEvent::FontChange:
+        updateGeometry();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void PortWarning::paintEvent(QPaintEvent*)
+{
+    const std::optional<PortWarningLabel> shown = m_watch->label();
+    if (!shown)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF icon(0, (height() - PortWarningLabel::iconSize) / 2.0, PortWarningLabel::iconSize,
+                      PortWarningLabel::iconSize);
+    PortWarningLabel::paintIcon(painter, icon, palette());
+    if (!m_showsText)
+        return;
+    painter.setFont(labelFont());
+    painter.setPen(Palette::color(PaletteRole::warning, palette()));
+    const QRect text = rect().adjusted(PortWarningLabel::iconSize + gap, 0, 0, 0);
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(labelFont()).elidedText(shown->text(), Qt::ElideRight, text.width()));
+}

@@ -1,0 +1,106 @@
+#include "ui/tray/TrayIcon.h"
+
+#include "app/WindowRouter.h"
+#include "core/GeneralSettings.h"
+#include "core/ProcessManager.h"
+#include "desktop/ApplicationIcon.h"
+#include "ui/main/StopAll.h"
+#include "ui/tray/TrayPanel.h"
+#include "ui/tray/TraySurface.h"
+
+#include <QMenu>
+
+#include <utility>
+
+TrayIcon::TrayIcon(const UIContext& context, std::shared_ptr<Prompter> prompter,
+                   SurfaceFactory makeSurface, QString preferencesFile, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_prompter(std::move(prompter))
+    , m_makeSurface(std::move(makeSurface))
+    , m_preferencesFile(std::move(preferencesFile))
+    , m_watcher(m_preferencesFile)
+    , m_menu(std::make_unique<QMenu>())
+{
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    QAction* open = m_menu->addAction(QStringLiteral("Apri Orvane Deploy"));
+    open->setObjectName(QStringLiteral("trayOpenMainAction"));
+    connect(open, &QAction::triggered, this, [this] {
+        if (m_context.router)
+            m_context.router->show(std::nullopt);
+    });
+    m_stopAll = m_menu->addAction(StopAll::title(0));
+    m_stopAll->setObjectName(QStringLiteral("trayStopAllAction"));
+    connect(m_stopAll, &QAction::triggered, this,
+            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
+    m_menu->addSeparator();
+    QAction* quit = m_menu->addAction(QStringLiteral("Esci da Orvane Deploy"));
+    quit->setObjectName(QStringLiteral("trayQuitAction"));
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+
+    connect(&m_watcher, &PreferencesWatcher::changed, this, &TrayIcon::followSetting);
+    if (context.processManager)
+        connect(context.processManager, &ProcessManager::activeCountChanged, this,
+                &TrayIcon::refresh);
+}
+
+TrayIcon::~TrayIcon()
+{
+    delete m_panel.data();
+}
+
+TrayPanel* TrayIcon::panel() const
+{
+    return m_panel;
+}
+
+std::expected<void, FileWatchError> TrayIcon::start()
+{
+    followSetting();
+    return m_watcher.start();
+}
+
+void TrayIcon::followSetting()
+{
+    setShown(GeneralSettings(Preferences(m_preferencesFile)).showsMenuBarExtra());
+}
+
+void TrayIcon::setShown(bool shown)
+{
+    if (shown == static_cast<bool>(m_surface))
+        return;
+    if (!shown) {
+        delete m_panel.data();
+        m_surface.reset();
+        return;
+    }
+    m_surface = m_makeSurface();
+    m_surface->setContextMenu(m_menu.get());
+    connect(m_surface.get(), &TraySurface::clicked, this, &TrayIcon::togglePanel);
+    refresh(m_context.processManager ? m_context.processManager->activeCount() : 0);
+    m_surface->setVisible(true);
+}
+
+void TrayIcon::refresh(int activeCount)
+{
+    m_stopAll->setText(StopAll::title(activeCount));
+    m_stopAll->setEnabled(activeCount > 0);
+    if (!m_surface)
+        return;
+    m_surface->setIcon(ApplicationIcon::trayIcon(
+        activeCount > 0 ? ApplicationIcon::TrayState::active : ApplicationIcon::TrayState::idle));
+    m_surface->setToolTip(TrayPanel::accessibleLabel(activeCount));
+}
+
+void TrayIcon::togglePanel()
+{
+    if (m_panel) {
+        m_panel->close();
+        return;
+    }
+    if (!m_surface)
+        return;
+    m_panel = new TrayPanel(m_context, m_prompter);
+    connect(m_panel, &TrayPanel::quitRequested, this, &TrayIcon::quitRequested);
+    m_panel->popUpBeside(m_surface->geometry());
+}

@@ -1,0 +1,199 @@
+#include "ui/tray/TrayPanel.h"
+
+#include "app/WindowRouter.h"
+#include "core/AppStore.h"
+#include "core/ProcessManager.h"
+#include "ui/components/StyledButton.h"
+#include "ui/main/StopAll.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+#include "ui/tray/TrayPanelRow.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* separator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompter, QWidget* parent)
+    : QWidget(parent, Qt::Popup)
+    , m_context(context)
+    , m_prompter(std::move(prompter))
+    , m_title(new QLabel(QStringLiteral("Orvane Deploy")))
+    , m_count(new QLabel)
+    , m_rows(new QVBoxLayout)
+    , m_empty(new QLabel(
+          QStringLiteral("Nessun applicativo. Aggiungine uno dalla finestra principale.")))
+    , m_stopAll(new StyledButton(ButtonStyle::glassTinted(PaletteRole::stop, ControlSize::small)))
+    , m_openMain(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small)))
+    , m_quit(new QToolButton)
+{
+    setObjectName(QStringLiteral("trayPanel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(panelWidth);
+    m_title->setObjectName(QStringLiteral("trayPanelTitle"));
+    m_count->setObjectName(QStringLiteral("trayPanelCount"));
+    m_empty->setObjectName(QStringLiteral("trayPanelEmpty"));
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(0, 6, 0, 6);
+    m_stopAll->setObjectName(QStringLiteral("trayStopAllButton"));
+    m_stopAll->setText(QStringLiteral("Ferma tutto"));
+    m_stopAll->setSymbol(Symbol::stopCircle);
+    m_openMain->setObjectName(QStringLiteral("trayOpenMainButton"));
+    m_openMain->setText(QStringLiteral("Apri Orvane Deploy"));
+    m_quit->setObjectName(QStringLiteral("trayQuitButton"));
+    m_quit->setText(QStringLiteral("Esci da Orvane Deploy"));
+    m_quit->setAutoRaise(true);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_count);
+    m_rows->setSpacing(2);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    // The three footer buttons do not fit the width side by side in the desktop's fonts: the
+    // quit goes on a line of its own, at the trailing edge.
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
+    footer->addWidget(m_stopAll);
+    footer->addWidget(m_openMain);
+    footer->addStretch(1);
+    auto* quitRow = new QHBoxLayout;
+    quitRow->addStretch(1);
+    quitRow->addWidget(m_quit);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(8);
+    column->addLayout(header);
+    column->addWidget(separator());
+    column->addLayout(m_rows);
+    column->addWidget(m_empty);
+    column->addWidget(separator());
+    column->addLayout(footer);
+    column->addLayout(quitRow);
+
+    connect(m_stopAll, &StyledButton::clicked, this,
+            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
+    connect(m_openMain, &StyledButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->show(std::nullopt);
+        close();
+    });
+    connect(m_quit, &QToolButton::clicked, this, [this] {
+        close();
+        Q_EMIT quitRequested();
+    });
+    if (context.store)
+        connect(context.store, &AppStore::appsChanged, this, &TrayPanel::rebuildRows);
+    if (context.processManager)
+        connect(context.processManager, &ProcessManager::activeCountChanged, this,
+                &TrayPanel::refreshCount);
+    restyle();
+    rebuildRows();
+    refreshCount(context.processManager ? context.processManager->activeCount() : 0);
+}
+
+QString TrayPanel::accessibleLabel(int activeCount)
+{
+    if (activeCount == 0)
+        return QStringLiteral("Orvane Deploy");
+    return QStringLiteral("Orvane Deploy, ") + QString::number(activeCount)
+           + QStringLiteral(" app attive");
+}
+
+void TrayPanel::showEvent(QShowEvent* event)
+{
+    // The panel may be the first view of the registry; a failure shows as the empty text (the
+    // main window reports it).
+    if (m_context.store && !m_context.store->hasLoaded())
+        static_cast<void>(m_context.store->load());
+    QWidget::showEvent(event);
+}
+
+void TrayPanel::rebuildRows()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
+    for (const AppEntry& entry : apps) {
+        auto* row = new TrayPanelRow(m_context, entry);
+        connect(row, &TrayPanelRow::shownInMainWindow, this, &QWidget::close);
+        m_rows->addWidget(row);
+    }
+    m_empty->setVisible(apps.isEmpty());
+    if (isVisible())
+        adjustSize();
+}
+
+void TrayPanel::refreshCount(int activeCount)
+{
+    m_count->setText(QString::number(activeCount) + QStringLiteral(" attive"));
+    m_count->setVisible(activeCount > 0);
+    m_stopAll->setEnabled(activeCount > 0);
+    setAccessibleName(accessibleLabel(activeCount));
+}
+
+void TrayPanel::popUpBeside(const QRect& iconGeometry)
+{
+    const QRect anchor = iconGeometry.isValid() ? iconGeometry : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    adjustSize();
+    const QRect available = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size());
+    const bool below = anchor.center().y() < available.center().y();
+    QPoint topLeft(anchor.center().x() - width() / 2,
+                   below ? anchor.bottom() + 4 : anchor.top() - 4 - height());
+    topLeft.setX(qBound(available.left(), topLeft.x(), available.right() + 1 - width()));
+    topLeft.setY(qBound(available.top(), topLeft.y(), available.bottom() + 1 - height()));
+    move(topLeft);
+    show();
+}
+
+void TrayPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
+
+void TrayPanel::restyle()
+{
+    m_title->setFont(TextStyles::font(TextStyle::headline));
+    m_count->setFont(TextStyles::font(TextStyle::caption));
+    m_empty->setFont(TextStyles::font(TextStyle::callout));
+    m_quit->setFont(TextStyles::font(TextStyle::callout));
+    for (QLabel* secondary : {m_count, m_empty}) {
+        QPalette shade = secondary->palette();
+        shade.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
+        secondary->setPalette(shade);
+    }
+}
+
+void TrayPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(Palette::withAlpha(palette().color(QPalette::WindowText), 0.15));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,109 @@
+#include "ui/tray/TrayPanelRow.h"
+
+#include "app/WindowRouter.h"
+#include "core/ProcessManager.h"
+#include "env/EnvDiscovery.h"
+#include "env/EnvEditorRegistry.h"
+#include "ui/components/OpenInBrowserButton.h"
+#include "ui/components/RunToggleButton.h"
+#include "ui/components/StatusDot.h"
+
+#include <QCoro/QCoroFuture>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_entry(std::move(entry))
+    , m_dot(new StatusDot(7))
+    , m_name(new QPushButton)
+    , m_open(new OpenInBrowserButton(context.browsers, true))
+    , m_toggle(new RunToggleButton(context.processManager, context.portGuard))
+{
+    setObjectName(QStringLiteral("trayRow"));
+    setProperty("appID", m_entry.id);
+    m_name->setObjectName(QStringLiteral("trayRowName"));
+    m_name->setText(m_entry.name);
+    m_name->setFlat(true);
+    m_name->setToolTip(QStringLiteral("Mostra nella finestra principale"));
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_open->setObjectName(QStringLiteral("trayRowOpen"));
+    m_open->setVisible(false);
+    m_toggle->setObjectName(QStringLiteral("trayRowToggle"));
+    m_toggle->setEntry(m_entry);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_dot);
+    row->addWidget(m_name, 1);
+    row->addWidget(m_open);
+    row->addWidget(m_toggle);
+
+    connect(m_name, &QPushButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->show(m_entry.id);
+        Q_EMIT shownInMainWindow();
+    });
+    if (context.processManager) {
+        m_process = context.processManager->process(m_entry.id);
+        connect(m_process, &AppProcess::statusChanged, this, &TrayPanelRow::refresh);
+    }
+    if (context.envEditors)
+        connect(context.envEditors, &EnvEditorRegistry::revisionChanged, this,
+                [this] { static_cast<void>(resolve()); });
+    restyleName();
+    refresh();
+    static_cast<void>(resolve());
+}
+
+void TrayPanelRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyleName();
+    QWidget::changeEvent(event);
+}
+
+void TrayPanelRow::restyleName()
+{
+    // Left-aligned like a label; the colour is given outright, as a style sheet would not follow
+    // a change of appearance by itself.
+    m_name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 4px; "
+                                         "border: none; color: %1; }")
+                              .arg(palette().color(QPalette::WindowText).name()));
+}
+
+QCoro::Task<> TrayPanelRow::resolve()
+{
+    const quint64 number = ++m_resolving;
+    if (!m_entry.url) {
+        m_resolution.reset();
+        refresh();
+        co_return;
+    }
+    const QPointer<TrayPanelRow> self(this);
+    // Reads the app's .env files: off the main thread. Awaited as a named value: g++ 12 may
+    // destroy an awaited temporary twice.
+    QFuture<std::optional<URLResolution>> resolving = QtConcurrent::run(&appURLResolution, m_entry);
+    const std::optional<URLResolution> resolution = co_await resolving;
+    if (!self || number != m_resolving)
+        co_return;
+    m_resolution = resolution;
+    refresh();
+    Q_EMIT resolutionChanged();
+}
+
+void TrayPanelRow::refresh()
+{
+    const AppProcess::Status status = m_process ? m_process->status() : AppProcess::Status();
+    m_dot->setStatus(status);
+    m_open->setVisible(m_resolution.has_value());
+    if (m_resolution)
+        m_open->setInputs(
+            {m_entry, *m_resolution, status.kind == AppProcess::Status::Kind::running});
+}

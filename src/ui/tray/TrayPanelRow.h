@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/AppEntry.h"
+#include "env/URLResolution.h"
+#include "ui/UIContext.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppProcess;
+class OpenInBrowserButton;
+class QPushButton;
+class RunToggleButton;
+class StatusDot;
+
+// One app in the tray panel: its status dot, its name (a click shows it in the main window), the
+// compact open button while it has an address, and its run toggle.
+class TrayPanelRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* parent = nullptr);
+
+    [[nodiscard]] const AppEntry& entry() const { return m_entry; }
+    [[nodiscard]] const std::optional<URLResolution>& resolution() const { return m_resolution; }
+
+Q_SIGNALS:
+    // The name was clicked: the main window shows the app.
+    void shownInMainWindow();
+    // The resolution of the app's address was recomputed.
+    void resolutionChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<> resolve();
+    void restyleName();
+    void refresh();
+
+    UIContext m_context;
+    AppEntry m_entry;
+    QPointer<AppProcess> m_process;
+    std::optional<URLResolution> m_resolution;
+    quint64 m_resolving = 0;
+    StatusDot* m_dot;
+    QPushButton* m_name;
+    OpenInBrowserButton* m_open;
+    RunToggleButton* m_toggle;
+};
