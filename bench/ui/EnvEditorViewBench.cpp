@@ -3,8 +3,8 @@
 // table from top to bottom, as a scroll through the whole file does.
 
 #include "core/AppEntry.h"
+#include "core/HeadlessPrompter.h"
 #include "env/EnvEditorRegistry.h"
-#include "ui/dialogs/QuestionAsker.h"
 #include "ui/envedit/EnvEditorView.h"
 #include "ui/envedit/EnvTable.h"
 #include "ui/envedit/EnvTableModel.h"
@@ -29,14 +29,6 @@ namespace {
 
 constexpr int lineCount = 100'000;
 constexpr int rounds = 3;
-
-// Nobody answers: opening and scrolling ask nothing.
-class SilentAsker : public QuestionAsker
-{
-public:
-    QCoro::Task<int> ask(Question) override { co_return noAnswer; }
-    void dismiss(const void*) override {}
-};
 
 // Every kind of line in proportion: mostly variables, some secrets, comments, blank lines and a
 // duplicate now and then.
@@ -84,14 +76,15 @@ struct Figures
 
 Figures measure(EnvEditorRegistry& registry, const AppEntry& app)
 {
-    SilentAsker asker;
+    // Nobody answers: opening and scrolling ask nothing.
+    HeadlessPrompter prompter;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     window.resize(900, 700);
 
     QElapsedTimer clock;
     clock.start();
-    auto* view = new EnvEditorView(registry, asker, app);
+    auto* view = new EnvEditorView(registry, prompter, app);
     layout->addWidget(view);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -1,9 +1,9 @@
 #include "SceneRegistry.h"
 #include "SceneStage.h"
 
+#include "core/HeadlessPrompter.h"
 #include "env/EnvEditorModel.h"
-#include "ui/dialogs/MessageBoxAsker.h"
-#include "ui/dialogs/QuestionAsker.h"
+#include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/envedit/EnvEditorQuestions.h"
 #include "ui/envedit/EnvEditorView.h"
 #include "ui/envedit/EnvTable.h"
@@ -18,14 +18,7 @@ namespace {
 
 // The user of a picture: every question goes away unanswered at once, as when the alert is
 // closed, so that what stays on screen is the view itself.
-class ClosingAsker : public QObject, public QuestionAsker
-{
-public:
-    using QObject::QObject;
-
-    QCoro::Task<int> ask(Question) override { co_return noAnswer; }
-    void dismiss(const void*) override {}
-};
+HeadlessPrompter closingPrompter;
 
 // A .env with something of everything the table shows.
 constexpr char mixedFile[] = "# Server\n"
@@ -56,12 +49,8 @@ Editor editor(SceneStage& stage, const QByteArray& bytes)
     auto* window = new GlassBackdrop;
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(16, 16, 16, 16);
-    auto* asker = new ClosingAsker(window);
-    auto* view = new EnvEditorView(stage.envEditors(), *asker, app, window);
+    auto* view = new EnvEditorView(stage.envEditors(), closingPrompter, app, window);
     layout->addWidget(view);
-    // The view goes before the asker it holds.
-    asker->setParent(nullptr);
-    asker->setParent(window);
     window->resize(760, 560);
     return {window, view};
 }
@@ -114,8 +103,8 @@ QWidget* envEditorConflict(SceneStage& stage)
 
 QWidget* conflictAlert(SceneStage&)
 {
-    return MessageBoxAsker::makeBox(EnvEditorQuestions::conflictQuestion(QStringLiteral(".env")),
-                                    nullptr);
+    return MessageBoxPrompter::makeBox(EnvEditorQuestions::conflictPrompt(QStringLiteral(".env")),
+                                       nullptr);
 }
 
 } // namespace

@@ -22,11 +22,11 @@ bool isConflict(const EnvSaveError& error)
 
 } // namespace
 
-EnvEditorView::EnvEditorView(EnvEditorRegistry& registry, QuestionAsker& asker, AppEntry entry,
+EnvEditorView::EnvEditorView(EnvEditorRegistry& registry, Prompter& prompter, AppEntry entry,
                              QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
-    , m_questions(asker)
+    , m_questions(prompter, this)
     , m_entry(std::move(entry))
     , m_toolRow(new EnvEditorToolRow(this))
     , m_conflictBanner(new EnvConflictBanner(this))
@@ -75,7 +75,11 @@ EnvEditorView::EnvEditorView(EnvEditorRegistry& registry, QuestionAsker& asker, 
     loadFiles();
 }
 
-EnvEditorView::~EnvEditorView() = default;
+EnvEditorView::~EnvEditorView()
+{
+    // Their tasks end now, while every member they may reach still exists.
+    m_questions.dismissAll();
+}
 
 void EnvEditorView::setEntry(const AppEntry& entry)
 {

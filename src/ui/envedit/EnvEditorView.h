@@ -18,7 +18,7 @@ class EnvEditorToolRow;
 class EnvNotice;
 class EnvTable;
 class QAction;
-class QuestionAsker;
+class Prompter;
 
 // The "Ambiente" tab of an app's detail: pick one of the app's .env files and edit it line by
 // line through its editing session (shared with every other window and with the agents), then
@@ -34,8 +34,9 @@ public:
     // Between the parts of the view.
     static constexpr int spacing = 8;
 
-    // The registry and the asker must outlive the view.
-    EnvEditorView(EnvEditorRegistry& registry, QuestionAsker& asker, AppEntry entry,
+    // The registry and the prompter must outlive the view. Its questions are about the view's
+    // window; those still open when the view goes are taken back.
+    EnvEditorView(EnvEditorRegistry& registry, Prompter& prompter, AppEntry entry,
                   QWidget* parent = nullptr);
     ~EnvEditorView() override;
 
@@ -50,7 +51,10 @@ public:
     // The editing session of the selected file.
     [[nodiscard]] EnvEditorModel* session() const { return m_session; }
     // The file waiting for the answer about unsaved changes.
-    [[nodiscard]] const std::optional<QString>& pendingFilePath() const { return m_pendingFilePath; }
+    [[nodiscard]] const std::optional<QString>& pendingFilePath() const
+    {
+        return m_pendingFilePath;
+    }
     // Whether the question about another program's change is on screen.
     [[nodiscard]] bool showsConflict() const { return m_showsConflict; }
     // The text of the save error on screen.

@@ -4,7 +4,7 @@
 #include "core/LoginItem.h"
 #include "ui/components/BrowserPicker.h"
 #include "ui/settings/CaptionLabel.h"
-#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsErrorLabel.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SwitchBox.h"
@@ -83,11 +83,11 @@ QWidget* GeneralSettingsView::buildBrowserSection()
 QWidget* GeneralSettingsView::buildGeneralSection()
 {
     auto* section = new SettingsSection(QStringLiteral("Generali"), this);
-    m_theme = new SegmentedPicker(
+    m_theme = new SegmentedTrack(
         {QStringLiteral("Sistema"), QStringLiteral("Chiaro"), QStringLiteral("Scuro")}, section);
     m_theme->setObjectName(QStringLiteral("themePicker"));
     section->addRow(QStringLiteral("Tema"), m_theme);
-    connect(m_theme, &SegmentedPicker::activated, this, [this](int index) {
+    connect(m_theme, &SegmentedTrack::activated, this, [this](int index) {
         if (!m_writeError->report(m_context.theme->setTheme(themes[index])))
             m_theme->setCurrentIndex(themeIndex(m_context.theme->theme()));
     });

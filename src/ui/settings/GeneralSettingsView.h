@@ -8,7 +8,7 @@
 class BrowserPicker;
 class CaptionLabel;
 class LoginItem;
-class SegmentedPicker;
+class SegmentedTrack;
 class SettingsErrorLabel;
 class SwitchBox;
 
@@ -38,7 +38,7 @@ private:
     SettingsContext m_context;
     LoginItem* m_loginItem;
     BrowserPicker* m_browser = nullptr;
-    SegmentedPicker* m_theme = nullptr;
+    SegmentedTrack* m_theme = nullptr;
     SwitchBox* m_login = nullptr;
     CaptionLabel* m_loginError = nullptr;
     SwitchBox* m_menuBarExtra = nullptr;

@@ -12,7 +12,8 @@
 namespace {
 
 class EnvEditorConflictTest : public EditorViewFixture
-{};
+{
+};
 
 TEST_F(EnvEditorConflictTest, AnotherProgramsChangeReachesACleanEditorByItself)
 {
@@ -22,7 +23,7 @@ TEST_F(EnvEditorConflictTest, AnotherProgramsChangeReachesACleanEditorByItself)
     ASSERT_TRUE(waitUntil([&] { return editor.table().model().rowCount() == 2; }, deadlineMs));
     EXPECT_EQ(editor.table().model().value(0), QStringLiteral("2"));
     EXPECT_FALSE(editor.conflictBanner().isVisible());
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(EnvEditorConflictTest, AChangeBehindUnsavedEditsShowsTheBannerWhoseButtonReloads)
@@ -45,7 +46,7 @@ TEST_F(EnvEditorConflictTest, AChangeBehindUnsavedEditsShowsTheBannerWhoseButton
     EXPECT_FALSE(editor.conflictBanner().isVisible());
     EXPECT_FALSE(editor.session()->hasUnsavedChanges());
     EXPECT_EQ(editor.table().model().value(0), QStringLiteral("theirs"));
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(EnvEditorConflictTest, SavingOverAnotherProgramsChangeAsksFirst)
@@ -53,7 +54,7 @@ TEST_F(EnvEditorConflictTest, SavingOverAnotherProgramsChangeAsksFirst)
     struct Case
     {
         const char* name;
-        int button;
+        qsizetype button;
         QByteArray onDisk;
         bool changesKept;
         int backups;
@@ -75,23 +76,24 @@ TEST_F(EnvEditorConflictTest, SavingOverAnotherProgramsChangeAsksFirst)
         click(editor.toolRow().saveButton());
 
         ASSERT_TRUE(editor.showsConflict());
-        const Question& question = asker.questions().last();
+        const Prompt& question = prompter.asked().last();
         EXPECT_EQ(question.message, QStringLiteral("Il file è cambiato sul disco"));
         EXPECT_EQ(question.informativeText,
                   QStringLiteral("Un altro programma ha modificato ") + name
                       + QStringLiteral(" dopo l'apertura. Ricarica per vedere la versione sul "
                                        "disco (le tue modifiche andranno perse) oppure "
                                        "sovrascrivila con le tue."));
-        ASSERT_EQ(question.buttons.size(), 3);
-        EXPECT_EQ(question.buttons[0].title, QStringLiteral("Ricarica"));
-        EXPECT_EQ(question.buttons[0].role, Question::Button::Role::destructive);
-        EXPECT_EQ(question.buttons[1].title, QStringLiteral("Sovrascrivi"));
-        EXPECT_EQ(question.buttons[2].title, QStringLiteral("Annulla"));
-        EXPECT_EQ(question.buttons[2].role, Question::Button::Role::cancel);
+        EXPECT_EQ(question.buttons,
+                  QStringList({QStringLiteral("Ricarica"), QStringLiteral("Sovrascrivi"),
+                               QStringLiteral("Annulla")}));
+        EXPECT_EQ(question.destructiveButton, 0);
+        // Return loses nothing.
+        EXPECT_EQ(question.defaultButton, 2);
+        EXPECT_EQ(question.window.data(), view);
         // Nothing is written before the answer.
         EXPECT_EQ(read(name), QByteArray("A=theirs\n"));
 
-        asker.answer(c.button);
+        prompter.answer(0, c.button);
 
         EXPECT_FALSE(editor.showsConflict());
         EXPECT_EQ(read(name), c.onDisk);

@@ -34,13 +34,13 @@ TEST_F(EnvEditorSwitchTest, WithoutChangesTheOtherFileIsShownAtOnce)
 {
     EnvEditorView& editor = open();
     pickLocal();
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_EQ(editor.session()->file().url, path(QStringLiteral(".env.local")));
     EXPECT_EQ(editor.table().model().key(0), QStringLiteral("SECRET_KEY"));
 
     // Choosing the file already shown does nothing.
     pickLocal();
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_EQ(editor.session()->file().url, path(QStringLiteral(".env.local")));
 }
 
@@ -48,45 +48,45 @@ TEST_F(EnvEditorSwitchTest, UnsavedChangesAreAskedAboutBeforeTheSwitch)
 {
     struct Case
     {
-        int button;
+        ScriptedPrompter::Reply button;
         const char* fileShown;
         QByteArray onDisk;
         bool changesKept;
     };
     const Case cases[] = {
-        {0, ".env.local", "A=2\n", false}, // Salva
-        {1, ".env.local", "A=1\n", false}, // Non salvare
-        {2, ".env", "A=1\n", true},        // Annulla
-        {QuestionAsker::noAnswer, ".env", "A=1\n", true},
+        {qsizetype(0), ".env.local", "A=2\n", false}, // Salva
+        {qsizetype(1), ".env.local", "A=1\n", false}, // Non salvare
+        {qsizetype(2), ".env", "A=1\n", true},        // Annulla
+        {ScriptedPrompter::Dismissal{}, ".env", "A=1\n", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.button.index());
         write("A=1\n");
         EnvEditorView& editor = open();
         editor.session()->reload();
         typeValue(0, QStringLiteral("2"));
-        const qsizetype asked = asker.questions().size();
+        const qsizetype asked = prompter.asked().size();
 
         pickLocal();
 
-        ASSERT_EQ(asker.questions().size(), asked + 1);
-        const Question& question = asker.questions().last();
+        ASSERT_EQ(prompter.asked().size(), asked + 1);
+        const Prompt& question = prompter.asked().last();
         EXPECT_EQ(question.message, QStringLiteral("Salvare le modifiche a .env?"));
         EXPECT_EQ(question.informativeText,
                   QStringLiteral("Le modifiche non salvate andranno perse se scegli di non "
                                  "salvarle."));
-        ASSERT_EQ(question.buttons.size(), 3);
-        EXPECT_EQ(question.buttons[0].title, QStringLiteral("Salva"));
-        EXPECT_EQ(question.buttons[1].title, QStringLiteral("Non salvare"));
-        EXPECT_EQ(question.buttons[1].role, Question::Button::Role::destructive);
-        EXPECT_EQ(question.buttons[2].title, QStringLiteral("Annulla"));
-        EXPECT_EQ(question.buttons[2].role, Question::Button::Role::cancel);
+        EXPECT_EQ(question.buttons,
+                  QStringList({QStringLiteral("Salva"), QStringLiteral("Non salvare"),
+                               QStringLiteral("Annulla")}));
+        EXPECT_EQ(question.defaultButton, 0);
+        EXPECT_EQ(question.destructiveButton, 1);
+        EXPECT_EQ(question.window.data(), view);
         // Nothing moves until the answer.
         EXPECT_EQ(editor.pendingFilePath(), path(QStringLiteral(".env.local")));
         EXPECT_EQ(editor.session()->file().url, path());
         EXPECT_EQ(editor.toolRow().picker().currentText(), QStringLiteral(".env"));
 
-        asker.answer(c.button);
+        prompter.answer(0, c.button);
 
         EXPECT_EQ(editor.pendingFilePath(), std::nullopt);
         EXPECT_EQ(editor.session()->file().name, QString::fromLatin1(c.fileShown));
@@ -105,17 +105,34 @@ TEST_F(EnvEditorSwitchTest, SavingBeforeTheSwitchIntoAConflictKeepsTheFileAndAsk
     ASSERT_TRUE(editor.session()->changedOnDisk());
 
     pickLocal();
-    asker.answer(0); // Salva
+    prompter.answer(0, qsizetype(0)); // Salva
 
     EXPECT_EQ(editor.session()->file().url, path());
     EXPECT_EQ(editor.pendingFilePath(), std::nullopt);
     EXPECT_TRUE(editor.showsConflict());
-    ASSERT_EQ(asker.questions().size(), 2);
-    EXPECT_EQ(asker.questions().last().message, QStringLiteral("Il file è cambiato sul disco"));
+    ASSERT_EQ(prompter.asked().size(), 2);
+    EXPECT_EQ(prompter.asked().last().message, QStringLiteral("Il file è cambiato sul disco"));
     EXPECT_EQ(read(), QByteArray("A=outside\n"));
-    asker.answer(2);
+    prompter.answer(0, QStringLiteral("Annulla"));
     EXPECT_FALSE(editor.showsConflict());
     EXPECT_TRUE(editor.session()->hasUnsavedChanges());
+}
+
+TEST_F(EnvEditorSwitchTest, AViewThatGoesTakesItsQuestionBack)
+{
+    open();
+    typeValue(0, QStringLiteral("2"));
+    pickLocal();
+    ASSERT_EQ(prompter.pendingCount(), 1);
+
+    window.reset();
+
+    EXPECT_EQ(prompter.pendingCount(), 0);
+    ASSERT_EQ(prompter.dismissed().size(), 1);
+    EXPECT_EQ(prompter.dismissed().first().message, QStringLiteral("Salvare le modifiche a .env?"));
+    // Dismissed means kept: nothing was saved or dropped.
+    EXPECT_EQ(read(), QByteArray("A=1\n"));
+    EXPECT_TRUE(registry.existingModel(path())->hasUnsavedChanges());
 }
 
 TEST_F(EnvEditorSwitchTest, ARevealedSecretIsHiddenAgainAfterSwitchingFiles)

@@ -16,12 +16,12 @@ EditorViewFixture::EditorViewFixture()
     , registry(environment.root() + QStringLiteral("/data/env-backups"))
 {
     QDir().mkpath(folder);
+    prompter.setHolding(true);
 }
 
 EditorViewFixture::~EditorViewFixture()
 {
-    // Questions still waiting end unanswered, before the view that asked them goes.
-    asker.dismiss(nullptr);
+    // The view takes back the questions it still waits for, while the prompter exists.
     window.reset();
 }
 
@@ -70,7 +70,7 @@ EnvEditorView& EditorViewFixture::open(const AppEntry& entry)
 {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
-    view = new EnvEditorView(registry, asker, entry);
+    view = new EnvEditorView(registry, prompter, entry);
     layout->addWidget(view);
     layout->addStretch();
     window->resize(900, 700);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnsweringAsker.h"
+#include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 #include "core/AppEntry.h"
 #include "env/EnvEditorRegistry.h"
@@ -20,8 +20,8 @@ class QLineEdit;
 constexpr int deadlineMs = 10000;
 
 // An app's project folder in a private test folder, the registry of its .env sessions, a user
-// who answers questions when told, and the editor view of the app in a window on the offscreen
-// screen.
+// who holds each question until the test answers it, and the editor view of the app in a window on
+// the offscreen screen.
 class EditorViewFixture : public ::testing::Test
 {
 protected:
@@ -54,7 +54,7 @@ protected:
     TestEnvironment environment;
     QString folder;
     EnvEditorRegistry registry;
-    AnsweringAsker asker;
+    ScriptedPrompter prompter;
     std::unique_ptr<QWidget> window;
     EnvEditorView* view = nullptr;
 };

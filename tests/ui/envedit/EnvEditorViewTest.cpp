@@ -22,7 +22,8 @@ namespace {
 using RowKind = EnvTableModel::RowKind;
 
 class EnvEditorViewTest : public EditorViewFixture
-{};
+{
+};
 
 TEST_F(EnvEditorViewTest, ShowsTheAppsFirstFileLineByLine)
 {
@@ -88,7 +89,7 @@ TEST_F(EnvEditorViewTest, AConfiguredFileThatDoesNotExistIsCreatedByTheFirstSave
     EXPECT_TRUE(editor.files().first().exists);
     EXPECT_FALSE(editor.table().emptyText().isVisible());
     EXPECT_EQ(editor.table().model().rowCount(), 1);
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(EnvEditorViewTest, AnEmptyFileSaysSo)
@@ -172,7 +173,7 @@ TEST_F(EnvEditorViewTest, DiscardDropsEditsDeletionsAndAdditions)
     EXPECT_EQ(editor.table().model().value(0), QStringLiteral("1"));
     EXPECT_FALSE(editor.table().model().isMarkedDeleted(1));
     EXPECT_EQ(read(), QByteArray("A=1\nB=2\n"));
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
 TEST_F(EnvEditorViewTest, ReloadReadsTheDiskAndDropsChangesWithoutAsking)
@@ -185,7 +186,7 @@ TEST_F(EnvEditorViewTest, ReloadReadsTheDiskAndDropsChangesWithoutAsking)
 
     click(editor.toolRow().reloadButton());
 
-    EXPECT_TRUE(asker.questions().isEmpty());
+    EXPECT_TRUE(prompter.asked().isEmpty());
     EXPECT_FALSE(editor.session()->hasUnsavedChanges());
     ASSERT_EQ(editor.table().model().rowCount(), 2);
     EXPECT_EQ(editor.table().model().value(0), QStringLiteral("2"));
@@ -220,19 +221,19 @@ TEST_F(EnvEditorViewTest, AFailedSaveIsPutToTheUserAndKeepsTheChanges)
 
     click(editor.toolRow().saveButton());
 
-    ASSERT_EQ(asker.questions().size(), 1);
-    const Question& question = asker.questions().first();
+    ASSERT_EQ(prompter.asked().size(), 1);
+    const Prompt& question = prompter.asked().first();
     EXPECT_EQ(question.message, QStringLiteral("Impossibile salvare"));
     EXPECT_EQ(question.informativeText,
               QStringLiteral("Il valore non può contenere a capo. Per i valori su più righe usa "
                              "un editor di testo."));
-    ASSERT_EQ(question.buttons.size(), 1);
-    EXPECT_EQ(question.buttons.first().title, QStringLiteral("OK"));
+    EXPECT_EQ(question.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(question.window.data(), view);
     EXPECT_EQ(editor.errorMessage(), question.informativeText);
     EXPECT_EQ(read(), QByteArray("A=1\nB=2\n"));
     EXPECT_TRUE(editor.session()->hasUnsavedChanges());
 
-    asker.answer(0);
+    prompter.answer(0, qsizetype(0));
     EXPECT_EQ(editor.errorMessage(), std::nullopt);
 }
 

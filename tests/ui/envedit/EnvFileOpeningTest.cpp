@@ -1,6 +1,6 @@
 #include "../../core/DesktopEntries.h"
-#include "AnsweringAsker.h"
 #include "FakeFileManager.h"
+#include "ScriptedPrompter.h"
 #include "TestEnvironment.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/components/StyledButton.h"
@@ -84,7 +84,8 @@ protected:
         entry.name = QStringLiteral("Negozio");
         entry.folder = m_folder;
         entry.command = QStringLiteral("true");
-        m_view = std::make_unique<EnvEditorView>(m_registry, m_asker, entry);
+        m_prompter.setHolding(true);
+        m_view = std::make_unique<EnvEditorView>(m_registry, m_prompter, entry);
         m_view->resize(800, 400);
         m_view->show();
         return *m_view;
@@ -93,7 +94,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_folder;
     EnvEditorRegistry m_registry{m_dir.path() + QStringLiteral("/backups")};
-    AnsweringAsker m_asker;
+    ScriptedPrompter m_prompter;
     std::unique_ptr<EnvEditorView> m_view;
 };
 
@@ -109,7 +110,7 @@ TEST_F(EnvFileOpeningTest, TheTextEditorIsTheDesktopsDefaultForPlainText)
 
     ASSERT_TRUE(finished.wait(deadlineMs));
     EXPECT_EQ(DesktopEntries::recordedArguments(out), QStringList{filePath()});
-    EXPECT_TRUE(m_asker.questions().isEmpty());
+    EXPECT_TRUE(m_prompter.asked().isEmpty());
 }
 
 TEST_F(EnvFileOpeningTest, WithoutAnyApplicationTheUserIsToldWhy)
@@ -121,11 +122,11 @@ TEST_F(EnvFileOpeningTest, WithoutAnyApplicationTheUserIsToldWhy)
     QTest::mouseClick(&view.toolRow().openInEditorButton(), Qt::LeftButton);
 
     ASSERT_TRUE(finished.wait(deadlineMs));
-    ASSERT_TRUE(waitUntil([&] { return !m_asker.questions().isEmpty(); }, deadlineMs));
-    const Question& question = m_asker.questions().first();
+    ASSERT_TRUE(waitUntil([&] { return !m_prompter.asked().isEmpty(); }, deadlineMs));
+    const Prompt& question = m_prompter.asked().first();
     EXPECT_EQ(question.message, QStringLiteral("Impossibile aprire il file"));
     EXPECT_FALSE(question.informativeText.isEmpty());
-    m_asker.answer(0);
+    m_prompter.answer(0, qsizetype(0));
 }
 
 TEST_F(EnvFileOpeningTest, TheFileManagerShowsTheFileSelected)
@@ -143,7 +144,7 @@ TEST_F(EnvFileOpeningTest, TheFileManagerShowsTheFileSelected)
     ASSERT_EQ(fileManager.shown().size(), 1);
     EXPECT_EQ(fileManager.shown().first(),
               QStringList{QUrl::fromLocalFile(filePath()).toString(QUrl::FullyEncoded)});
-    EXPECT_TRUE(m_asker.questions().isEmpty());
+    EXPECT_TRUE(m_prompter.asked().isEmpty());
 }
 
 TEST_F(EnvFileOpeningTest, WithoutAFileManagerTheFolderIsOpened)

@@ -13,7 +13,7 @@
 #include "ui/settings/ActivitySection.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/ClientSetupSection.h"
-#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsOpener.h"
 #include "ui/settings/SwitchBox.h"
 
@@ -111,7 +111,7 @@ TEST_F(SettingsWindowTest, AnAutostartEntryThatCannotBeWrittenSaysWhyAndStaysOff
 TEST_F(SettingsWindowTest, TheAppearanceChangesAtOnceAndTheSwitchesWriteTheirSettings)
 {
     openWindow();
-    auto* picker = find<SegmentedPicker>("themePicker");
+    auto* picker = find<SegmentedTrack>("themePicker");
     click(picker->button(2));
     EXPECT_EQ(GeneralSettings().appTheme(), GeneralSettings::Theme::dark);
     EXPECT_TRUE(theme.isDark());

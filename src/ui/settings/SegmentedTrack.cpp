@@ -1,4 +1,4 @@
-#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SegmentedTrack.h"
 
 #include "ui/style/Glass.h"
 #include "ui/style/Palette.h"
@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
+SegmentedTrack::SegmentedTrack(const QStringList& labels, QWidget* parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
 {
@@ -77,27 +77,27 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
         m_group->addButton(segment, index);
         layout->addWidget(segment);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::activated);
+    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedTrack::activated);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-int SegmentedPicker::currentIndex() const
+int SegmentedTrack::currentIndex() const
 {
     return m_group->checkedId();
 }
 
-void SegmentedPicker::setCurrentIndex(int index)
+void SegmentedTrack::setCurrentIndex(int index)
 {
     if (QAbstractButton* segment = m_group->button(index))
         segment->setChecked(true);
 }
 
-QAbstractButton* SegmentedPicker::button(int index) const
+QAbstractButton* SegmentedTrack::button(int index) const
 {
     return m_group->button(index);
 }
 
-void SegmentedPicker::paintEvent(QPaintEvent*)
+void SegmentedTrack::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -8,12 +8,12 @@ class QButtonGroup;
 
 // One choice among a few, as a row of segments on a shared track; the chosen segment stands out
 // on a raised tile.
-class SegmentedPicker : public QWidget
+class SegmentedTrack : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
+    explicit SegmentedTrack(const QStringList& labels, QWidget* parent = nullptr);
 
     [[nodiscard]] int currentIndex() const;
     // Chooses without telling activated.
