@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -193,8 +194,16 @@ QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
     }
     // From here on only the records are looked at, weakly: they go with the manager, and the
     // wait ends then.
+    // A group can be gone a moment before its record hears of the exit; waiting for both means
+    // that whoever awaits this sees every app stopped, not only its processes.
+    const auto settled = [&records](const QList<pid_t>& alive) {
+        return alive.isEmpty()
+               && std::ranges::none_of(records, [](const QPointer<AppProcess>& record) {
+                      return record && record->isActive();
+                  });
+    };
     const QDeadlineTimer deadline(timeout);
-    for (QList<pid_t> alive = liveGroups(records); !alive.isEmpty(); alive = liveGroups(records)) {
+    for (QList<pid_t> alive = liveGroups(records); !settled(alive); alive = liveGroups(records)) {
         if (deadline.hasExpired()) {
             for (const pid_t pgid : std::as_const(alive))
                 ::kill(-pgid, SIGKILL);
