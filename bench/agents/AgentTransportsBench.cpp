@@ -3,19 +3,16 @@
 // side is the application's own: the agent service, the socket server and the HTTP endpoint on
 // this process's main thread; every client runs on a thread of its own.
 
-#include "agents/MCPService.h"
-#include "agents/MCPSettings.h"
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
 #include "agents/socket/UnixSocket.h"
 #include "core/AppStore.h"
 #include "core/Paths.h"
-#include "core/ProcessManager.h"
+#include "core/PosixIO.h"
 
+#include "BenchAgentServer.h"
 #include "HTTPTestClient.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -33,17 +30,12 @@ extern char** environ;
 
 namespace {
 
+using namespace BenchAgents;
+
 constexpr int apps = 100;
 constexpr int calls = 2000;
 constexpr int concurrentClients = 20;
 constexpr int callsPerConcurrentClient = 200;
-
-const QByteArray token = "4f2a9c0d1e8b7a6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c";
-const QByteArray initialize =
-    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
-const QByteArray initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
-const QByteArray listApps =
-    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_apps","arguments":{}}})";
 
 using Latencies = std::vector<double>; // milliseconds
 
@@ -51,21 +43,6 @@ double elapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
         .count();
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Reads one line from a stream, keeping what follows it in `pending`.
@@ -93,14 +70,14 @@ std::optional<QByteArray> readLine(int fd, QByteArray& pending)
 Latencies lineSession(int in, int out, int count)
 {
     QByteArray pending;
-    if (!writeAll(in, initialize + '\n') || !readLine(out, pending)
-        || !writeAll(in, initialized + '\n'))
+    if (!PosixIO::writeAll(in, initialize + '\n') || !readLine(out, pending)
+        || !PosixIO::writeAll(in, initialized + '\n'))
         return {};
     Latencies latencies;
     latencies.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!writeAll(in, listApps + '\n'))
+        if (!PosixIO::writeAll(in, listApps + '\n'))
             return {};
         const std::optional<QByteArray> answer = readLine(out, pending);
         if (!answer || !answer->contains("\"structuredContent\""))
@@ -147,12 +124,8 @@ Latencies onSocket(int count)
 // One request on its own connection (the listener answers one per connection), read to the end.
 HTTPReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
 {
-    QByteArray headers = "Authorization: Bearer " + token
-                         + "\r\nAccept: application/json, text/event-stream\r\n"
-                           "Content-Type: application/json\r\n";
-    if (!sessionID.isEmpty())
-        headers += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
-    return parseHTTPReply(exchangeBlocking(port, {buildRequest("POST", "/mcp", headers, body)}));
+    return parseHTTPReply(
+        exchangeBlocking(port, {buildRequest("POST", "/mcp", postHeaders(sessionID), body)}));
 }
 
 // A new session, then the calls in it; the second list is the time to open the session.
@@ -203,51 +176,20 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     ::signal(SIGPIPE, SIG_IGN);
     QTemporaryDir root;
-    qputenv("HOME", root.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + QStringLiteral("/runtime")).toUtf8());
-    QDir().mkpath(root.path() + QStringLiteral("/runtime"));
+    useHome(root);
 
     // Each app with a URL template resolved from its own .env file, as most are.
     AppStore store(Paths::appsFile());
-    for (int i = 0; i < apps; ++i) {
-        const QString folder = root.path() + QStringLiteral("/projects/app-%1").arg(i);
-        QDir().mkpath(folder);
-        QFile env(folder + QStringLiteral("/.env"));
-        if (!env.open(QIODevice::WriteOnly)
-            || env.write("PORT=" + QByteArray::number(3000 + i) + "\nDB_PASSWORD=hunter2hunter2\n")
-                   < 0)
-            return 1;
-        AppEntry entry;
-        entry.name = QStringLiteral("App %1").arg(i);
-        entry.folder = folder;
-        entry.command = QStringLiteral("npm run dev");
-        entry.url = QStringLiteral("http://localhost:${PORT}");
-        if (!store.add(entry))
-            return 1;
-    }
-    const quint16 port = freePort();
-    MCPSettings settings;
-    if (!settings.setEnabled(true) || !settings.setHTTPEnabled(true) || !settings.setHTTPPort(port))
+    if (!registerApps(store, root.path(), apps, true))
         return 1;
-
-    ProcessManager processes(std::nullopt);
-    MCPService::Dependencies dependencies;
-    dependencies.store = &store;
-    dependencies.processManager = &processes;
-    dependencies.settings = settings;
-    MCPService service(std::move(dependencies));
-    MCPSocketServer sockets([&service](std::unique_ptr<SocketTransport> transport) {
-        static_cast<void>(service.serve(transport.release()));
+    const quint16 port = freePort();
+    Server server(store, port);
+    if (!server.listening())
+        return 1;
+    MCPSocketServer sockets([&server](std::unique_ptr<SocketTransport> transport) {
+        static_cast<void>(server.service().serve(transport.release()));
     });
     if (!sockets.start() || !sockets.isListening())
-        return 1;
-    MCPHTTPEndpoint endpoint(
-        settings, []() -> QCoro::Task<QString> { co_return QString::fromLatin1(token); },
-        [&service](MCPTransport* transport) { return service.serve(transport); });
-    endpoint.applyHTTPSettings();
-    if (endpoint.httpPort() != port)
         return 1;
 
     QTextStream out(stdout);

@@ -8,17 +8,13 @@
 //
 // Usage: bench_http_flood [flood size in MB, default 4]
 
-#include "agents/MCPService.h"
-#include "agents/MCPSettings.h"
-#include "agents/http/MCPHTTPEndpoint.h"
 #include "core/AppStore.h"
 #include "core/Paths.h"
-#include "core/ProcessManager.h"
 
+#include "BenchAgentServer.h"
 #include "HTTPTestClient.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -34,18 +30,13 @@
 
 namespace {
 
+using namespace BenchAgents;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int apps = 20;
 constexpr auto callInterval = std::chrono::milliseconds(10);
 constexpr auto quietBeforeAndAfter = std::chrono::milliseconds(500);
-
-const QByteArray token = "4f2a9c0d1e8b7a6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c";
-const QByteArray initialize =
-    R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
-const QByteArray initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
-const QByteArray listApps =
-    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_apps","arguments":{}}})";
 
 struct Call
 {
@@ -96,12 +87,8 @@ QByteArray exchange(quint16 port, const QByteArray& request)
 
 HTTPReply post(quint16 port, const QByteArray& body, const QByteArray& sessionID)
 {
-    QByteArray headers = "Authorization: Bearer " + token
-                         + "\r\nAccept: application/json, text/event-stream\r\n"
-                           "Content-Type: application/json\r\n";
-    if (!sessionID.isEmpty())
-        headers += "MCP-Session-Id: " + sessionID + "\r\nMCP-Protocol-Version: 2025-06-18\r\n";
-    return parseHTTPReply(exchange(port, buildRequest("POST", "/mcp", headers, body)));
+    return parseHTTPReply(
+        exchange(port, buildRequest("POST", "/mcp", postHeaders(sessionID), body)));
 }
 
 // Opens a session, then calls list_apps every callInterval until `stop`.
@@ -180,38 +167,14 @@ int main(int argc, char** argv)
     if (floodMB <= 0)
         return 2;
     QTemporaryDir root;
-    qputenv("HOME", root.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + QStringLiteral("/runtime")).toUtf8());
-    QDir().mkpath(root.path() + QStringLiteral("/runtime"));
+    useHome(root);
 
     AppStore store(Paths::appsFile());
-    for (int i = 0; i < apps; ++i) {
-        const QString folder = root.path() + QStringLiteral("/projects/app-%1").arg(i);
-        QDir().mkpath(folder);
-        AppEntry entry;
-        entry.name = QStringLiteral("App %1").arg(i);
-        entry.folder = folder;
-        entry.command = QStringLiteral("npm run dev");
-        if (!store.add(entry))
-            return 1;
-    }
-    const quint16 port = freePort();
-    MCPSettings settings;
-    if (!settings.setEnabled(true) || !settings.setHTTPEnabled(true) || !settings.setHTTPPort(port))
+    if (!registerApps(store, root.path(), apps, false))
         return 1;
-    ProcessManager processes(std::nullopt);
-    MCPService::Dependencies dependencies;
-    dependencies.store = &store;
-    dependencies.processManager = &processes;
-    dependencies.settings = settings;
-    MCPService service(std::move(dependencies));
-    MCPHTTPEndpoint endpoint(
-        settings, []() -> QCoro::Task<QString> { co_return QString::fromLatin1(token); },
-        [&service](MCPTransport* transport) { return service.serve(transport); });
-    endpoint.applyHTTPSettings();
-    if (endpoint.httpPort() != port)
+    const quint16 port = freePort();
+    Server server(store, port);
+    if (!server.listening())
         return 1;
 
     const auto floodBytes = static_cast<qsizetype>(floodMB * 1'000'000) - 1000;

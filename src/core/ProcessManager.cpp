@@ -193,9 +193,8 @@ QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
         stopRecord(*record);
     }
     // From here on only the records are looked at, weakly: they go with the manager, and the
-    // wait ends then.
-    // A group can be gone a moment before its record hears of the exit; waiting for both means
-    // that whoever awaits this sees every app stopped, not only its processes.
+    // wait ends then. A group can be gone a moment before its record hears of the exit; waiting
+    // for both means that whoever awaits this sees every app stopped, not only its processes.
     const auto settled = [&records](const QList<pid_t>& alive) {
         return alive.isEmpty()
                && std::ranges::none_of(records, [](const QPointer<AppProcess>& record) {

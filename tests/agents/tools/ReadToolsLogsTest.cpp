@@ -64,6 +64,15 @@ protected:
             15000));
         return record;
     }
+
+    // The last `count` lines that get_logs gives for the app named `app`.
+    QStringList logLines(const QString& app, int count)
+    {
+        return strings(
+            data(call(QStringLiteral("get_logs"),
+                      QJsonObject{{QStringLiteral("app"), app}, {QStringLiteral("lines"), count}}))
+                .value(QStringLiteral("lines")));
+    }
 };
 
 TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
@@ -134,11 +143,7 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
     makeService();
     run(api);
     const QString mask = MCPText::mask;
-    const QStringList lines =
-        strings(data(call(QStringLiteral("get_logs"),
-                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
-                                      {QStringLiteral("lines"), 3}}))
-                    .value(QStringLiteral("lines")));
+    const QStringList lines = logLines(QStringLiteral("api"), 3);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), QStringLiteral("auth ") + mask + QStringLiteral(" short abc port 3000"));
     EXPECT_EQ(lines.at(1), mask + QLatin1Char(' ') + mask);
@@ -148,11 +153,7 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
 
     // Allowed by the user: shown as they are.
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
-    const QStringList shown =
-        strings(data(call(QStringLiteral("get_logs"),
-                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
-                                      {QStringLiteral("lines"), 3}}))
-                    .value(QStringLiteral("lines")));
+    const QStringList shown = logLines(QStringLiteral("api"), 3);
     EXPECT_EQ(shown.at(0), QStringLiteral("auth tok123 short abc port 3000"));
     EXPECT_TRUE(service->sensitiveValues(api).isEmpty());
 }
@@ -171,11 +172,7 @@ TEST_F(ReadToolsLogsTest, OverriddenAndDuplicateSecretsAreMaskedToo)
     makeService();
     run(api);
     const QString mask = MCPText::mask;
-    const QStringList lines =
-        strings(data(call(QStringLiteral("get_logs"),
-                          QJsonObject{{QStringLiteral("app"), QStringLiteral("api")},
-                                      {QStringLiteral("lines"), 2}}))
-                    .value(QStringLiteral("lines")));
+    const QStringList lines = logLines(QStringLiteral("api"), 2);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringList(4, mask).join(QLatin1Char(' ')));
 }
