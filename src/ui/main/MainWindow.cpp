@@ -233,11 +233,7 @@ std::optional<AppEntry> MainWindow::findApp(const QString& appID) const
 {
     if (!m_context.store)
         return std::nullopt;
-    for (const AppEntry& entry : m_context.store->apps()) {
-        if (entry.id == appID)
-            return entry;
-    }
-    return std::nullopt;
+    return m_context.store->find(appID);
 }
 
 void MainWindow::showDetail()
