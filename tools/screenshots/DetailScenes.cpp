@@ -1,6 +1,7 @@
 #include "SceneRegistry.h"
 #include "SceneStage.h"
 
+#include "ui/components/PortWarning.h"
 #include "ui/detail/AppDetailView.h"
 #include "ui/log/LogPanel.h"
 #include "ui/log/LogSearchBar.h"
@@ -8,6 +9,7 @@
 #include "ui/main/MainWindowParts.h"
 
 #include <QLineEdit>
+#include <QTcpServer>
 
 namespace {
 
@@ -52,6 +54,22 @@ QWidget* restartHint(SceneStage& stage)
 {
     AppDetailView* detail = pane(stage, stage.addDemoApps().webFrontend);
     detail->envFileSaved();
+    return detail;
+}
+
+// A stopped app whose port another process holds: the header says who.
+QWidget* portTaken(SceneStage& stage)
+{
+    auto* holder = new QTcpServer;
+    if (!holder->listen(QHostAddress::LocalHost))
+        qFatal("Cannot listen on a local port: %s", qPrintable(holder->errorString()));
+    const AppEntry entry =
+        stage.addApp(QStringLiteral("Gestionale"), QStringLiteral("npm run dev"),
+                     QStringLiteral("http://localhost:%1/").arg(holder->serverPort()));
+    AppDetailView* detail = pane(stage, entry);
+    holder->setParent(detail);
+    auto* warning = detail->findChild<PortWarning*>();
+    stage.waitUntil([warning] { return warning->isVisible(); }, "the port warning");
     return detail;
 }
 
@@ -105,4 +123,5 @@ ORVANE_SCREENSHOT_SCENE("detail-stopping", stopping);
 ORVANE_SCREENSHOT_SCENE("detail-failed", failed);
 ORVANE_SCREENSHOT_SCENE("detail-missing-variable", missingVariable);
 ORVANE_SCREENSHOT_SCENE("detail-restart-hint", restartHint);
+ORVANE_SCREENSHOT_SCENE("detail-port-taken", portTaken);
 ORVANE_SCREENSHOT_SCENE("log-search", logSearch);
