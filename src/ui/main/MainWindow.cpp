@@ -143,6 +143,7 @@ MainWindow::~MainWindow()
     // while every member it might reach still exists.
     delete m_guard;
     delete m_deletion;
+    delete m_detailStack;
     m_prompter.reset();
 }
 
@@ -280,6 +281,11 @@ void MainWindow::deleteApp(const QString& appID)
 void MainWindow::appSaved(const AppEntry& entry)
 {
     m_guard->set(entry.id);
+}
+
+Prompter& MainWindow::prompter() const
+{
+    return *m_prompter;
 }
 
 void MainWindow::showError(const QString& message)
