@@ -114,9 +114,18 @@ QWidget* windowWithDetail(SceneStage& stage)
     return window;
 }
 
+// The same window with the running app's .env file open in the "Ambiente" tab.
+QWidget* windowWithEnvironment(SceneStage& stage)
+{
+    QWidget* window = windowWithDetail(stage);
+    window->findChild<AppDetailView*>()->setBottomTab(AppDetailView::BottomTab::environment);
+    return window;
+}
+
 } // namespace
 
 ORVANE_SCREENSHOT_SCENE("main-detail", windowWithDetail);
+ORVANE_SCREENSHOT_SCENE("main-detail-environment", windowWithEnvironment);
 ORVANE_SCREENSHOT_SCENE("detail-running", running);
 ORVANE_SCREENSHOT_SCENE("detail-stopped", stopped);
 ORVANE_SCREENSHOT_SCENE("detail-stopping", stopping);
