@@ -63,7 +63,7 @@ public:
     [[nodiscard]] MCPActivityLog* activity() const { return m_activity.get(); }
 
     // What the tools are given; owned by the service.
-    [[nodiscard]] MCPToolContext& toolContext() const { return *m_context; }
+    [[nodiscard]] const MCPToolContext& toolContext() const { return *m_context; }
 
 Q_SIGNALS:
     void activeSessionCountChanged(int count);

@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds comeBackPollInterval{100};
 // Output lines in the report after a start.
 constexpr qsizetype reportLines = 20;
 
-bool isActive(MCPToolContext& context, const QString& appID)
+bool isActive(const MCPToolContext& context, const QString& appID)
 {
     return context.processManager()->process(appID)->isActive();
 }
@@ -43,7 +43,7 @@ MCPTool::Result failure(const QString& description)
     return std::unexpected(description);
 }
 
-MCPToolOutput alreadyActive(MCPToolContext& context, const AppEntry& app)
+MCPToolOutput alreadyActive(const MCPToolContext& context, const AppEntry& app)
 {
     return MCPToolOutput{app.name + QStringLiteral(" is already ")
                              + MCPAppReports::statusText(context, app.id) + QLatin1Char('.'),
@@ -147,7 +147,7 @@ QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approveStart(QPointer<MCPT
 
 // The app's status now and its first output lines, masked; an error unless it runs. `verb` is
 // "started" or "restarted".
-MCPToolOutput report(MCPToolContext& context, const AppEntry& app, const QString& verb)
+MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const QString& verb)
 {
     const AppProcess* record = context.processManager()->process(app.id);
     const AppProcess::Status status = record->status();

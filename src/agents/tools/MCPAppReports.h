@@ -1,12 +1,12 @@
 #pragma once
 
-#include "agents/tools/MCPAppInfo.h"
 #include "agents/tools/MCPArguments.h"
 #include "agents/tools/MCPToolError.h"
 #include "core/AppEntry.h"
 #include "core/AppProcess.h"
 #include "env/EditableEnvFile.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -15,6 +15,26 @@
 #include <qcoro/qcorotask.h>
 
 class MCPToolContext;
+
+// An app as described to agents. envFiles, port and portInUseBy belong to the detailed form.
+struct MCPAppInfo
+{
+    QString id;
+    QString name;
+    QString folder;
+    QString command;
+    std::optional<QString> url;
+    std::optional<QString> resolvedURL;
+    QString status;
+    std::optional<QStringList> envFiles;
+    std::optional<quint16> port;
+    std::optional<QString> portInUseBy;
+
+    bool operator==(const MCPAppInfo&) const = default;
+
+    // Keys are the field names; absent optionals are left out.
+    [[nodiscard]] QJsonObject toJSON() const;
+};
 
 // How the tools find the app an agent names, and what they tell agents about it: its
 // description, its status, the .env file a call works on and the values to mask in its output.

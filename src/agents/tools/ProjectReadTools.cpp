@@ -1,7 +1,6 @@
 #include "agents/tools/ProjectReadTools.h"
 
 #include "agents/tools/MCPAppReports.h"
-#include "agents/tools/MCPEnvVariable.h"
 #include "agents/tools/MCPText.h"
 #include "agents/tools/MCPToolContext.h"
 #include "core/Paths.h"
@@ -17,6 +16,32 @@
 #include <QPointer>
 
 namespace {
+
+// One variable of a .env file as read_env returns it.
+struct EnvVariable
+{
+    // The 1-based physical line on which the definition starts.
+    qsizetype line = 0;
+    QString key;
+    // The decoded value, or the mask.
+    QString value;
+    bool masked = false;
+    // For a later definition of a key, the physical line of the first one.
+    std::optional<qsizetype> ignoredDuplicateOfLine;
+
+    // Keys are the field names; ignoredDuplicateOfLine is left out for a first definition.
+    [[nodiscard]] QJsonObject toJSON() const
+    {
+        QJsonObject object{{QStringLiteral("line"), qint64(line)},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("value"), value},
+                           {QStringLiteral("masked"), masked}};
+        if (ignoredDuplicateOfLine)
+            object.insert(QStringLiteral("ignoredDuplicateOfLine"),
+                          qint64(*ignoredDuplicateOfLine));
+        return object;
+    }
+};
 
 QCoro::Task<MCPTool::Result> detectProject(MCPArguments arguments)
 {
@@ -126,7 +151,7 @@ QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArgume
     QStringList lines;
     for (qsizetype i = 0; i < document.lines().size(); ++i) {
         const EnvLine& content = document.lines().at(i).content;
-        MCPEnvVariable variable;
+        EnvVariable variable;
         if (const auto* entry = std::get_if<EnvEntry>(&content)) {
             variable.key = entry->key();
             variable.value = entry->value();
