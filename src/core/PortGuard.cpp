@@ -66,8 +66,9 @@ int signalSameProcess(pid_t pid, std::optional<qint64> ticks, int signal)
 
 QCoro::Task<int> signalInBackground(pid_t pid, std::optional<qint64> ticks, int signal)
 {
-    co_return co_await QtConcurrent::run(&searchPool(),
-                                         [=] { return signalSameProcess(pid, ticks, signal); });
+    QFuture<int> signalling =
+        QtConcurrent::run(&searchPool(), [=] { return signalSameProcess(pid, ticks, signal); });
+    co_return co_await signalling;
 }
 
 } // namespace
@@ -87,15 +88,15 @@ QList<PortOwner> PortGuard::listeners(quint16 port)
 
 QCoro::Task<QList<PortOwner>> PortGuard::findListeners(quint16 port)
 {
-    co_return co_await QtConcurrent::run(&searchPool(), [port] {
+    QFuture<QList<PortOwner>> searching = QtConcurrent::run(&searchPool(), [port] {
         lowerThisThreadsPriority();
         return ProcessTable::listeners(port);
     });
+    co_return co_await searching;
 }
 
 QCoro::Task<QHash<quint16, QList<PortOwner>>> PortGuard::findListenersOfPorts(QList<quint16> ports)
 {
-    // Awaited as a named value: g++ 12 may destroy an awaited temporary twice.
     QFuture<QHash<quint16, QList<PortOwner>>> searching = QtConcurrent::run(&searchPool(), [ports] {
         lowerThisThreadsPriority();
         return ProcessTable::listeners(ports);
@@ -151,8 +152,9 @@ QCoro::Task<> PortGuard::resolveForeign(Check check, PortOwner owner)
     const QPointer<PortGuard> self(this);
     // Taken before the question, to know the process again after the answer.
     const pid_t pid = owner.pid;
-    const std::optional<qint64> started =
-        co_await QtConcurrent::run(&searchPool(), [pid] { return ProcessTable::startTicks(pid); });
+    QFuture<std::optional<qint64>> reading =
+        QtConcurrent::run(&searchPool(), [pid] { return ProcessTable::startTicks(pid); });
+    const std::optional<qint64> started = co_await reading;
     if (!self)
         co_return;
     const PromptAnswer choice =
@@ -194,9 +196,10 @@ QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner, std::optional
         co_return;
     const QPointer<PortGuard> self(this);
     // The process alone: the rest of its group is none of our business.
-    if (const int error = co_await signalInBackground(owner.pid, started, SIGTERM); error != 0) {
+    const int termError = co_await signalInBackground(owner.pid, started, SIGTERM);
+    if (termError != 0) {
         if (self)
-            co_await ask(PortAlert::stopFailed(owner, error), check);
+            co_await ask(PortAlert::stopFailed(owner, termError), check);
         co_return;
     }
     const bool freed = co_await waitUntilFree(check.port, terminateWait);
@@ -210,10 +213,10 @@ QCoro::Task<> PortGuard::stopForeign(Check check, PortOwner owner, std::optional
     if (!self || choice != forceKillButton)
         co_return;
     // ESRCH: it went by itself, or it is gone and the pid is another process's now.
-    if (const int error = co_await signalInBackground(owner.pid, started, SIGKILL);
-        error != 0 && error != ESRCH) {
+    const int killError = co_await signalInBackground(owner.pid, started, SIGKILL);
+    if (killError != 0 && killError != ESRCH) {
         if (self)
-            co_await ask(PortAlert::killFailed(owner, error), check);
+            co_await ask(PortAlert::killFailed(owner, killError), check);
         co_return;
     }
     if (!self)

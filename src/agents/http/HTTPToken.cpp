@@ -19,7 +19,8 @@ QCoro::Task<bool> run(QKeychain::Job& job)
     job.setAutoDelete(false);
     job.setKey(QString::fromLatin1(HTTPToken::keychainKey));
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    auto finished = qCoro(&job, &QKeychain::Job::finished);
+    co_await finished;
     co_return job.error() == QKeychain::NoError;
 }
 

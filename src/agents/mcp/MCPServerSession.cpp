@@ -77,7 +77,8 @@ QCoro::Task<> MCPServerSession::waitForFinished()
 {
     if (isFinished())
         co_return;
-    co_await qCoro(this, &MCPServerSession::finished);
+    auto finished = qCoro(this, &MCPServerSession::finished);
+    co_await finished;
 }
 
 void MCPServerSession::finish()

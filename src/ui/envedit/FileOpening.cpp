@@ -59,7 +59,9 @@ namespace FileOpening {
 
 QCoro::Task<std::expected<void, QString>> openInTextEditor(QString filePath)
 {
-    co_return co_await QtConcurrent::run(&openWithTextEditor, filePath);
+    QFuture<std::expected<void, QString>> opening =
+        QtConcurrent::run(&openWithTextEditor, std::move(filePath));
+    co_return co_await opening;
 }
 
 QCoro::Task<std::expected<void, QString>> reveal(QString filePath, QDBusConnection bus)
@@ -68,11 +70,13 @@ QCoro::Task<std::expected<void, QString>> reveal(QString filePath, QDBusConnecti
         QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
         QString::fromLatin1(fileManagerService), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage answer = co_await bus.asyncCall(call, fileManagerTimeoutMs);
+    QDBusPendingCall showing = bus.asyncCall(call, fileManagerTimeoutMs);
+    const QDBusMessage answer = co_await showing;
     if (answer.type() == QDBusMessage::ReplyMessage)
         co_return std::expected<void, QString>{};
     const QString folder = QFileInfo(filePath).absolutePath();
-    co_return co_await QtConcurrent::run(&openWithDefaultFor, folder);
+    QFuture<std::expected<void, QString>> opening = QtConcurrent::run(&openWithDefaultFor, folder);
+    co_return co_await opening;
 }
 
 } // namespace FileOpening
