@@ -58,6 +58,13 @@ bool waitForTextEditor(bool present)
         deadlineMs);
 }
 
+// The opening may be over before the click returns, when the desktop answers at once; a spy's
+// wait() would then wait for a second one.
+bool waitForFinish(const QSignalSpy& finished)
+{
+    return waitUntil([&] { return !finished.isEmpty(); }, deadlineMs);
+}
+
 class EnvFileOpeningTest : public ::testing::Test
 {
 protected:
@@ -88,6 +95,9 @@ protected:
         m_view = std::make_unique<EnvEditorView>(m_registry, m_prompter, entry);
         m_view->resize(800, 400);
         m_view->show();
+        // The file is read off the main thread; until it is, its buttons take no clicks.
+        EXPECT_TRUE(waitUntil([this] { return m_view->toolRow().openInEditorButton().isEnabled(); },
+                              deadlineMs));
         return *m_view;
     }
 
@@ -108,7 +118,7 @@ TEST_F(EnvFileOpeningTest, TheTextEditorIsTheDesktopsDefaultForPlainText)
 
     QTest::mouseClick(&view.toolRow().openInEditorButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(finished.wait(deadlineMs));
+    ASSERT_TRUE(waitForFinish(finished));
     EXPECT_EQ(DesktopEntries::recordedArguments(out), QStringList{filePath()});
     EXPECT_TRUE(m_prompter.asked().isEmpty());
 }
@@ -121,7 +131,7 @@ TEST_F(EnvFileOpeningTest, WithoutAnyApplicationTheUserIsToldWhy)
 
     QTest::mouseClick(&view.toolRow().openInEditorButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(finished.wait(deadlineMs));
+    ASSERT_TRUE(waitForFinish(finished));
     ASSERT_TRUE(waitUntil([&] { return !m_prompter.asked().isEmpty(); }, deadlineMs));
     const Prompt& question = m_prompter.asked().first();
     EXPECT_EQ(question.message, QStringLiteral("Impossibile aprire il file"));
@@ -140,7 +150,7 @@ TEST_F(EnvFileOpeningTest, TheFileManagerShowsTheFileSelected)
 
     QTest::mouseClick(&reveal, Qt::LeftButton);
 
-    ASSERT_TRUE(finished.wait(deadlineMs));
+    ASSERT_TRUE(waitForFinish(finished));
     ASSERT_EQ(fileManager.shown().size(), 1);
     EXPECT_EQ(fileManager.shown().first(),
               QStringList{QUrl::fromLocalFile(filePath()).toString(QUrl::FullyEncoded)});
@@ -172,7 +182,7 @@ TEST_F(EnvFileOpeningTest, AMultilineValueOpensTheTextEditorToo)
 
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, button.center());
 
-    ASSERT_TRUE(finished.wait(deadlineMs));
+    ASSERT_TRUE(waitForFinish(finished));
     EXPECT_EQ(DesktopEntries::recordedArguments(out), QStringList{filePath()});
 }
 
