@@ -2,6 +2,8 @@
 
 #include "core/AppStore.h"
 #include "ui/detail/AppDetailView.h"
+#include "ui/form/AppFormOpening.h"
+#include "ui/form/FileDialogFolderChooser.h"
 
 #include <algorithm>
 
@@ -37,8 +39,7 @@ MainWindow::Parts standard(const UIContext& context)
                                  QWidget* parent) {
         return detailPane(context, appID, window, parent);
     };
-    // The app form comes with its own window's work; until then adding and editing are not
-    // offered.
+    parts.form = AppFormOpening::opener(context, std::make_shared<FileDialogFolderChooser>());
     return parts;
 }
 
