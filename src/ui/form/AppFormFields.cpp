@@ -150,38 +150,41 @@ CaptionLabel* AppFormFields::errorLabel(const QString& objectName)
     return label;
 }
 
-CaptionLabel* AppFormFields::errorLabelFor(AppStoreError::Kind kind) const
+AppFormFields::ErrorPlace AppFormFields::placeOf(AppStoreError::Kind kind) const
 {
     using enum AppStoreError::Kind;
     switch (kind) {
     case missingName:
-        return m_nameError;
+        return {m_nameError, m_name};
     case missingFolder:
     case folderNotAbsolute:
     case folderNotFound:
-        return m_folderError;
+        return {m_folderError, m_folder};
     case missingCommand:
-        return m_commandError;
+        return {m_commandError, m_command};
     case invalidEnvFile:
-        return m_envFilesError;
+        return {m_envFilesError, m_envFiles};
     case appNotFound:
     case readFailed:
     case writeFailed:
-        return m_formError;
+        break;
     }
-    return m_formError;
+    return {m_formError, nullptr};
 }
 
 void AppFormFields::showError(const AppStoreError& error)
 {
-    CaptionLabel* shown = errorLabelFor(error.kind());
+    const ErrorPlace place = placeOf(error.kind());
     for (CaptionLabel* label :
          {m_nameError, m_folderError, m_commandError, m_envFilesError, m_formError}) {
-        if (label != shown)
+        if (label != place.label)
             label->hide();
     }
-    shown->setText(error.description());
-    shown->show();
+    place.label->setText(error.description());
+    place.label->show();
+    // The user goes on where the fault is.
+    if (place.field)
+        place.field->setFocus(Qt::OtherFocusReason);
 }
 
 void AppFormFields::clearError()

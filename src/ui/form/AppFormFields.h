@@ -34,13 +34,20 @@ public:
     [[nodiscard]] NotesEdit* notes() const { return m_notes; }
 
     // Shows the registry's refusal under the field it is about (under the last field when it is
-    // about none), and hides any other.
+    // about none), hides any other, and puts the keyboard focus in that field.
     void showError(const AppStoreError& error);
     void clearError();
 
 private:
     [[nodiscard]] CaptionLabel* errorLabel(const QString& objectName);
-    [[nodiscard]] CaptionLabel* errorLabelFor(AppStoreError::Kind kind) const;
+    struct ErrorPlace
+    {
+        CaptionLabel* label;
+        // None for a refusal about no one field.
+        QWidget* field;
+    };
+
+    [[nodiscard]] ErrorPlace placeOf(AppStoreError::Kind kind) const;
 
     QLineEdit* m_name;
     QLineEdit* m_folder;

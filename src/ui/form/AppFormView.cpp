@@ -8,6 +8,7 @@
 #include "ui/components/StyledButton.h"
 #include "ui/form/AppFormFields.h"
 #include "ui/form/AppFormHeader.h"
+#include "ui/form/DetectedCommandRow.h"
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/FolderChooser.h"
 #include "ui/form/NotesEdit.h"
@@ -186,6 +187,12 @@ void AppFormView::showDetection(const ProjectDetection& detection)
     view->setSelection(m_fields->command()->text());
     view->setDetection(detection);
     view->show();
+    // The rows come between the command and the address for the keyboard too, as on screen.
+    QWidget* previous = m_fields->command();
+    for (QWidget* row : view->rows()) {
+        setTabOrder(previous, row);
+        previous = row;
+    }
     propose(m_fields->name(), m_proposedName, detection.name);
     if (!detection.commands.isEmpty())
         propose(m_fields->command(), m_proposedCommand, detection.commands.first().command);

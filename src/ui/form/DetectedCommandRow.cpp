@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -135,7 +136,8 @@ void DetectedCommandRow::paintEvent(QPaintEvent*)
     const QFont caption = TextStyles::font(TextStyle::caption);
     const QFontMetrics captionMetrics(caption);
     const QColor secondary = Palette::secondaryText(colors);
-    const int sourceWidth = captionMetrics.horizontalAdvance(m_command.source);
+    // Rounded up: a width rounded down would cut the last letter off.
+    const int sourceWidth = qCeil(QFontMetricsF(caption).horizontalAdvance(m_command.source));
     const int commandLeft = firstLine.left() + iconWidth + gap;
     // The source keeps at least half the room when both are long.
     const int sourceRoom = qMin(sourceWidth, (right - commandLeft) / 2);

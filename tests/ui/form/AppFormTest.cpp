@@ -171,6 +171,14 @@ TEST_F(AppFormTest, ViteProjectShowsItsCommandsWithTheirReliability)
               QStringLiteral("Affidabilità alta. Clic per usare questo comando."));
     EXPECT_EQ(rows[1]->toolTip(),
               QStringLiteral("Affidabilità bassa. Clic per usare questo comando."));
+
+    // The keyboard reaches the rows after the command, then the address; Space chooses a row.
+    press(fields().command(), Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), rows[0]);
+    press(rows[2], Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), fields().url());
+    press(rows[2], Qt::Key_Space);
+    EXPECT_EQ(fields().command()->text(), QStringLiteral("pnpm run lint"));
 }
 
 TEST_F(AppFormTest, ClickingAnotherDetectedCommandReplacesTheCommandAndMovesTheCheck)
@@ -358,6 +366,8 @@ struct ErrorCase
     const char* command;
     const char* envFiles;
     const char* errorLabel;
+    // The field that takes the keyboard focus.
+    const char* field;
     AppStoreError error;
 };
 
@@ -388,6 +398,8 @@ TEST_P(AppFormSaveErrors, RefusalIsShownUnderItsFieldAndTheSheetKeepsEverything)
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->text(), error.error.description());
+    ASSERT_NE(form->focusWidget(), nullptr);
+    EXPECT_EQ(form->focusWidget()->objectName(), QString::fromUtf8(error.field));
     for (const char* other :
          {"nameError", "folderError", "commandError", "envFilesError", "formError"}) {
         if (QByteArray(other) != error.errorLabel) {
@@ -406,16 +418,16 @@ TEST_P(AppFormSaveErrors, RefusalIsShownUnderItsFieldAndTheSheetKeepsEverything)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, AppFormSaveErrors,
     testing::Values(ErrorCase{"empty name", "  ", "$FIXTURE", "python3 app.py", "", "nameError",
-                              AppStoreError::missingName()},
+                              "nameField", AppStoreError::missingName()},
                     ErrorCase{"empty command", "Flask", "$FIXTURE", "", "", "commandError",
-                              AppStoreError::missingCommand()},
+                              "commandField", AppStoreError::missingCommand()},
                     ErrorCase{"empty folder", "Flask", "", "python3 app.py", "", "folderError",
-                              AppStoreError::missingFolder()},
+                              "folderField", AppStoreError::missingFolder()},
                     ErrorCase{"relative folder", "Flask", "progetti/flask", "python3 app.py", "",
-                              "folderError",
+                              "folderError", "folderField",
                               AppStoreError::folderNotAbsolute(QStringLiteral("progetti/flask"))},
                     ErrorCase{"unsafe env file", "Flask", "$FIXTURE", "python3 app.py",
-                              ".env, ../segreti", "envFilesError",
+                              ".env, ../segreti", "envFilesError", "envFilesField",
                               AppStoreError::invalidEnvFile(QStringLiteral("../segreti"))}),
     [](const testing::TestParamInfo<ErrorCase>& param) {
         std::string name = param.param.what;
