@@ -22,7 +22,7 @@ AppFormView* form(SceneStage& stage, std::optional<AppEntry> editing)
 QWidget* addingWithDetection(SceneStage& stage)
 {
     AppFormView* view = form(stage, std::nullopt);
-    view->fields().folder()->setText(QStringLiteral(ORVANE_PROJECT_FIXTURES "/vite-pnpm"));
+    view->fields().folder()->setText(QStringLiteral(ORVANE_PROJECT_FIXTURES "/next-yarn"));
     view->detect();
     stage.waitUntil([view] { return view->detection().has_value(); }, "the folder scanned");
     return view;
