@@ -1,7 +1,7 @@
 #include "ui/main/OrphanBanner.h"
 #include "core/AppStore.h"
 #include "core/OrphanMonitor.h"
-#include "ui/components/SpinnerView.h"
+#include "ui/components/ProgressSpinner.h"
 #include "ui/components/StyledButton.h"
 #include "ui/main/OrphanList.h"
 
@@ -101,7 +101,7 @@ TEST_F(OrphanBannerTest, ListsTheOrphansByNameOrID)
     EXPECT_TRUE(OrphanList::since(list.records().at(0))
                     .startsWith(QStringLiteral("pid ") + QString::number(list.records().at(0).pid)
                                 + QStringLiteral(" · dal ")));
-    EXPECT_FALSE(part<SpinnerView>("orphanBannerProgress").isVisible());
+    EXPECT_FALSE(part<ProgressSpinner>("orphanBannerProgress").isVisible());
     EXPECT_EQ(OrphanBanner::title(1),
               "1 app avviata in una sessione precedente è ancora in esecuzione");
 }
@@ -122,8 +122,8 @@ TEST_F(OrphanBannerTest, ArrestaStopsTheGroupsWithProgressAndDisabledButtons)
     StyledButton& forget = part<StyledButton>("orphanForgetButton");
     QTest::mouseClick(&stop, Qt::LeftButton);
     ASSERT_TRUE(monitor->isStopping());
-    EXPECT_TRUE(part<SpinnerView>("orphanBannerProgress").isVisible());
-    EXPECT_TRUE(part<SpinnerView>("orphanBannerProgress").isTurning());
+    EXPECT_TRUE(part<ProgressSpinner>("orphanBannerProgress").isVisible());
+    EXPECT_TRUE(part<ProgressSpinner>("orphanBannerProgress").isTurning());
     EXPECT_FALSE(stop.isEnabled());
     EXPECT_FALSE(forget.isEnabled());
     // "two" ends on SIGTERM; "one" ignores it and needs the SIGKILL after the 5 seconds.
@@ -136,7 +136,7 @@ TEST_F(OrphanBannerTest, ArrestaStopsTheGroupsWithProgressAndDisabledButtons)
     for (const pid_t child : children)
         EXPECT_FALSE(processIsLive(child)) << child;
     EXPECT_FALSE(banner->isVisible());
-    EXPECT_FALSE(part<SpinnerView>("orphanBannerProgress").isTurning());
+    EXPECT_FALSE(part<ProgressSpinner>("orphanBannerProgress").isTurning());
     EXPECT_TRUE(registry.load().isEmpty());
 }
 

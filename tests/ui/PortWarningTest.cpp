@@ -1,12 +1,13 @@
 #include "ui/components/PortWarning.h"
 #include "core/PortWatch.h"
 #include "ui/components/PortWarningRows.h"
+#include "ui/detail/AppDetailView.h"
 #include "ui/main/AppListView.h"
+#include "ui/main/MainWindowParts.h"
 
 #include "UIFixture.h"
 
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -83,17 +84,22 @@ TEST_F(PortWarningTest, AHiddenWindowStopsSearching)
     EXPECT_TRUE(waitUntil([&] { return searches > settled; }, 2000));
 }
 
-TEST_F(PortWarningTest, TheDetailFormSaysWhoAndGoesWhileTheAppRuns)
+TEST_F(PortWarningTest, TheDetailHeaderSaysWhoAndGoesWhileTheAppRuns)
 {
     const PortHolder holder(environment.root(), QStringLiteral("holder"));
     // The app itself listens elsewhere: what matters is that it runs.
     const AppEntry web = addApp(QStringLiteral("Web"), sleeper, localURL(holder.port()));
-    QWidget header;
-    auto* layout = new QVBoxLayout(&header);
-    auto* warning = new PortWarning(watchingContext(), web.id, true, &header);
-    layout->addWidget(warning);
-    header.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    MainWindow::Parts parts = MainWindowParts::standard(watchingContext());
+    parts.prompter = prompter;
+    window = std::make_unique<MainWindow>(watchingContext(), std::move(parts));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    clickRow(web.id);
+    auto* detail = window->findChild<AppDetailView*>();
+    ASSERT_NE(detail, nullptr);
+    auto* warning = detail->findChild<PortWarning*>(QStringLiteral("portWarning"));
+    ASSERT_NE(warning, nullptr);
 
     ASSERT_TRUE(waitUntil([&] { return warning->isVisible(); }, 5000));
     EXPECT_EQ(warning->accessibleName(), QStringLiteral("Porta %1 occupata da holder (PID %2)")

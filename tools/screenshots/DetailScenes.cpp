@@ -1,6 +1,7 @@
 #include "SceneRegistry.h"
 #include "SceneStage.h"
 
+#include "ui/components/PortWarning.h"
 #include "ui/detail/AppDetailView.h"
 #include "ui/log/LogPanel.h"
 #include "ui/log/LogSearchBar.h"
@@ -8,6 +9,7 @@
 #include "ui/main/MainWindowParts.h"
 
 #include <QLineEdit>
+#include <QTcpServer>
 
 namespace {
 
@@ -55,6 +57,22 @@ QWidget* restartHint(SceneStage& stage)
     return detail;
 }
 
+// A stopped app whose port another process holds: the header says who.
+QWidget* portTaken(SceneStage& stage)
+{
+    auto* holder = new QTcpServer;
+    if (!holder->listen(QHostAddress::LocalHost))
+        qFatal("Cannot listen on a local port: %s", qPrintable(holder->errorString()));
+    const AppEntry entry =
+        stage.addApp(QStringLiteral("Gestionale"), QStringLiteral("npm run dev"),
+                     QStringLiteral("http://localhost:%1/").arg(holder->serverPort()));
+    AppDetailView* detail = pane(stage, entry);
+    holder->setParent(detail);
+    auto* warning = detail->findChild<PortWarning*>();
+    stage.waitUntil([warning] { return warning->isVisible(); }, "the port warning");
+    return detail;
+}
+
 // A server that has logged for a while: requests in colour, a few errors among them.
 QWidget* logSearch(SceneStage& stage)
 {
@@ -96,13 +114,23 @@ QWidget* windowWithDetail(SceneStage& stage)
     return window;
 }
 
+// The same window with the running app's .env file open in the "Ambiente" tab.
+QWidget* windowWithEnvironment(SceneStage& stage)
+{
+    QWidget* window = windowWithDetail(stage);
+    window->findChild<AppDetailView*>()->setBottomTab(AppDetailView::BottomTab::environment);
+    return window;
+}
+
 } // namespace
 
 ORVANE_SCREENSHOT_SCENE("main-detail", windowWithDetail);
+ORVANE_SCREENSHOT_SCENE("main-detail-environment", windowWithEnvironment);
 ORVANE_SCREENSHOT_SCENE("detail-running", running);
 ORVANE_SCREENSHOT_SCENE("detail-stopped", stopped);
 ORVANE_SCREENSHOT_SCENE("detail-stopping", stopping);
 ORVANE_SCREENSHOT_SCENE("detail-failed", failed);
 ORVANE_SCREENSHOT_SCENE("detail-missing-variable", missingVariable);
 ORVANE_SCREENSHOT_SCENE("detail-restart-hint", restartHint);
+ORVANE_SCREENSHOT_SCENE("detail-port-taken", portTaken);
 ORVANE_SCREENSHOT_SCENE("log-search", logSearch);

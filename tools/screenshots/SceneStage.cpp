@@ -37,6 +37,7 @@ UIContext SceneStage::context()
     context.envEditors = &m_envEditors;
     context.router = &m_router;
     context.orphanMonitor = &m_orphanMonitor;
+    context.portWatch = &m_portWatch;
     return context;
 }
 

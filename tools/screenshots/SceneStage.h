@@ -7,6 +7,7 @@
 #include "core/HeadlessPrompter.h"
 #include "core/OrphanMonitor.h"
 #include "core/PortGuard.h"
+#include "core/PortWatch.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
@@ -72,4 +73,5 @@ private:
     WindowRouter m_router;
     OrphanMonitor m_orphanMonitor;
     PortGuard m_portGuard;
+    PortWatch m_portWatch;
 };

@@ -68,12 +68,7 @@ PortWarning::Trigger PortWarning::currentTrigger() const
 {
     Trigger trigger;
     if (m_context.store) {
-        for (const AppEntry& entry : m_context.store->apps()) {
-            if (entry.id == m_appID) {
-                trigger.entry = entry;
-                break;
-            }
-        }
+        trigger.entry = m_context.store->find(m_appID);
     }
     if (m_process)
         trigger.status = m_process->status();

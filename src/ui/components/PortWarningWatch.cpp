@@ -68,12 +68,8 @@ std::optional<PortWarningLabel> PortWarningWatch::label() const
     if (m_conflict->kind == PortConflict::Kind::brevant) {
         label.otherAppName = m_conflict->appID;
         if (m_store) {
-            for (const AppEntry& entry : m_store->apps()) {
-                if (entry.id == m_conflict->appID) {
-                    label.otherAppName = entry.name;
-                    break;
-                }
-            }
+            if (const std::optional<AppEntry> other = m_store->find(m_conflict->appID))
+                label.otherAppName = other->name;
         }
     }
     return label;

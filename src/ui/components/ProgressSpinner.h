@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// The small indeterminate progress indicator as a widget; it turns only while visible.
+// The small indeterminate progress indicator as a widget. It turns only while visible, so that a
+// hidden one costs nothing.
 class ProgressSpinner : public QWidget
 {
     Q_OBJECT
@@ -12,6 +13,7 @@ public:
     explicit ProgressSpinner(int size, QWidget* parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+    [[nodiscard]] bool isTurning() const { return m_timer.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

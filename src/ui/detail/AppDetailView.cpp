@@ -7,6 +7,7 @@
 #include "env/EnvEditorRegistry.h"
 #include "ui/components/FlowChips.h"
 #include "ui/components/OpenInBrowserButton.h"
+#include "ui/components/PortWarning.h"
 #include "ui/components/SegmentedPicker.h"
 #include "ui/components/UserStartAction.h"
 #include "ui/detail/AddressCard.h"
@@ -93,6 +94,8 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(sectionSpacing);
+    // Watches the port only while the pane is on screen.
+    m_header->setPortWarning(new PortWarning(context, entry.id, true, this));
     sections->addWidget(m_header);
     sections->addWidget(m_actions);
     sections->addWidget(m_grid);
@@ -216,11 +219,6 @@ void AppDetailView::setEnvironmentEditor(QWidget* editor)
     m_picker->setVisible(editor != nullptr);
     if (!editor)
         setBottomTab(BottomTab::log);
-}
-
-void AppDetailView::setPortWarning(QWidget* warning)
-{
-    m_header->setPortWarning(warning);
 }
 
 void AppDetailView::setBottomTab(BottomTab tab)

@@ -59,8 +59,6 @@ public:
     // The editor reports each successful save by calling envFileSaved().
     void setEnvironmentEditor(QWidget* editor);
     [[nodiscard]] QWidget* environmentEditor() const { return m_environmentEditor; }
-    // Where the header's port warning goes.
-    void setPortWarning(QWidget* warning);
 
     // A .env file of the app was saved: a running app is asked to restart.
     void envFileSaved();

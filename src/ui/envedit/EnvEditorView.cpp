@@ -44,6 +44,8 @@ EnvEditorView::EnvEditorView(EnvEditorRegistry& registry, Prompter& prompter, Ap
     layout->addWidget(m_conflictBanner);
     layout->addWidget(m_loadError);
     layout->addWidget(m_table);
+    // A pane taller than the view keeps its parts together at the top.
+    layout->addStretch(1);
 
     // Active while the editor is on screen in the active window, wherever the focus is in it.
     m_saveAction->setObjectName(QStringLiteral("saveAction"));

@@ -143,6 +143,7 @@ MainWindow::~MainWindow()
     // while every member it might reach still exists.
     delete m_guard;
     delete m_deletion;
+    delete m_detailStack;
     m_prompter.reset();
 }
 
@@ -233,11 +234,7 @@ std::optional<AppEntry> MainWindow::findApp(const QString& appID) const
 {
     if (!m_context.store)
         return std::nullopt;
-    for (const AppEntry& entry : m_context.store->apps()) {
-        if (entry.id == appID)
-            return entry;
-    }
-    return std::nullopt;
+    return m_context.store->find(appID);
 }
 
 void MainWindow::showDetail()
@@ -284,6 +281,11 @@ void MainWindow::deleteApp(const QString& appID)
 void MainWindow::appSaved(const AppEntry& entry)
 {
     m_guard->set(entry.id);
+}
+
+Prompter& MainWindow::prompter() const
+{
+    return *m_prompter;
 }
 
 void MainWindow::showError(const QString& message)

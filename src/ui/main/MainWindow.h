@@ -52,6 +52,7 @@ public:
     void deleteApp(const QString& appID) override;
     void appSaved(const AppEntry& entry) override;
     void showError(const QString& message) override;
+    [[nodiscard]] Prompter& prompter() const override;
 
     // Where the window's other parts go: banners above the columns, the commands of "Controlli",
     // the toolbar (whose first items come before "Aggiungi applicativo").

@@ -1,24 +1,38 @@
 #include "ui/main/MainWindowParts.h"
 
 #include "core/AppStore.h"
+#include "env/EnvEditorRegistry.h"
 #include "ui/detail/AppDetailView.h"
+#include "ui/envedit/EnvEditorView.h"
 #include "ui/form/AppFormOpening.h"
 #include "ui/form/FileDialogFolderChooser.h"
-
-#include <algorithm>
 
 namespace MainWindowParts {
 
 namespace {
 
+// The "Ambiente" tab: the app's .env files through the registry's editing sessions, shared with
+// every other window and with the agents.
+EnvEditorView* environmentEditor(const UIContext& context, const AppEntry& entry,
+                                 Prompter& prompter, AppDetailView* detail)
+{
+    auto* editor = new EnvEditorView(*context.envEditors, prompter, entry);
+    QObject::connect(editor, &EnvEditorView::saved, detail, &AppDetailView::envFileSaved);
+    // A changed configuration may list other files.
+    QObject::connect(context.store, &AppStore::appsChanged, editor,
+                     [store = context.store, editor, appID = entry.id] {
+                         if (const std::optional<AppEntry> app = store->find(appID))
+                             editor->setEntry(*app);
+                     });
+    return editor;
+}
+
 QWidget* detailPane(const UIContext& context, const QString& appID, MainWindowRequests& window,
                     QWidget* parent)
 {
-    const QList<AppEntry>& apps = context.store->apps();
-    const auto found = std::find_if(apps.cbegin(), apps.cend(),
-                                    [&](const AppEntry& entry) { return entry.id == appID; });
+    const std::optional<AppEntry> found = context.store->find(appID);
     // The window asks only for apps of the registry; an app gone in between shows nothing.
-    if (found == apps.cend())
+    if (!found)
         return new QWidget(parent);
     auto* detail = new AppDetailView(context, *found, parent);
     QObject::connect(detail, &AppDetailView::editRequested, detail,
@@ -27,6 +41,8 @@ QWidget* detailPane(const UIContext& context, const QString& appID, MainWindowRe
                      [&window](const AppEntry& entry) { window.deleteApp(entry.id); });
     QObject::connect(detail, &AppDetailView::openFailed, detail,
                      [&window](const QString& message) { window.showError(message); });
+    if (context.envEditors)
+        detail->setEnvironmentEditor(environmentEditor(context, *found, window.prompter(), detail));
     return detail;
 }
 

@@ -7,10 +7,11 @@
 #include <functional>
 #include <optional>
 
+class Prompter;
 class QWidget;
 
 // What the panes and sheets of a main window ask of it: the detail pane's "Modifica…" and
-// "Elimina…", the form's save, and the error alert.
+// "Elimina…", the form's save, the error alert, and where to put their questions.
 class MainWindowRequests
 {
 public:
@@ -24,6 +25,8 @@ public:
     virtual void appSaved(const AppEntry& entry) = 0;
     // "Si è verificato un errore" with the message.
     virtual void showError(const QString& message) = 0;
+    // The window's prompter; it outlives the panes.
+    [[nodiscard]] virtual Prompter& prompter() const = 0;
 
 protected:
     MainWindowRequests() = default;

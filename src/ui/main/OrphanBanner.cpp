@@ -1,7 +1,7 @@
 #include "ui/main/OrphanBanner.h"
 
 #include "core/OrphanMonitor.h"
-#include "ui/components/SpinnerView.h"
+#include "ui/components/ProgressSpinner.h"
 #include "ui/components/StyledButton.h"
 #include "ui/main/OrphanList.h"
 #include "ui/style/Card.h"
@@ -28,7 +28,7 @@ OrphanBanner::OrphanBanner(OrphanMonitor* monitor, AppStore* store, QWidget* par
     , m_title(new QLabel)
     , m_explanation(new QLabel(QStringLiteral("Il loro log non è disponibile: non è possibile "
                                               "riagganciarsi a processi avviati prima.")))
-    , m_spinner(new SpinnerView(14))
+    , m_spinner(new ProgressSpinner(14))
     , m_forget(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small)))
     , m_stop(new StyledButton(ButtonStyle::solidAction(
           PaletteRole::accentDeep, PaletteRole::onAccentDeep, ControlSize::small)))

@@ -8,7 +8,7 @@ class Card;
 class OrphanList;
 class OrphanMonitor;
 class QLabel;
-class SpinnerView;
+class ProgressSpinner;
 class StyledButton;
 
 // The banner at the top of the main window while process groups of an earlier run are still
@@ -39,7 +39,7 @@ private:
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_explanation;
-    SpinnerView* m_spinner;
+    ProgressSpinner* m_spinner;
     StyledButton* m_forget;
     StyledButton* m_stop;
     OrphanList* m_list;

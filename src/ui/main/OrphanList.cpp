@@ -44,10 +44,8 @@ void OrphanList::setRecords(QList<RunningRecord> records)
 QString OrphanList::name(const RunningRecord& record) const
 {
     if (m_store) {
-        for (const AppEntry& entry : m_store->apps()) {
-            if (entry.id == record.appID)
-                return entry.name;
-        }
+        if (const std::optional<AppEntry> entry = m_store->find(record.appID))
+            return entry->name;
     }
     return record.appID;
 }
