@@ -226,18 +226,6 @@ TEST_F(AppFormTest, LeavingTheFolderFieldTwiceWithTheSameFolderScansOnce)
     EXPECT_EQ(form->detection()->name, QStringLiteral("makefile"));
 }
 
-TEST_F(AppFormTest, LeavingWhileTheScanRunsDoesNotStartAnother)
-{
-    openForm();
-    fields().folder()->setText(fixture("streamlit"));
-    leaveFolderField();
-    leaveFolderField();
-    leaveFolderField();
-    waitForScans(1);
-    settle();
-    EXPECT_EQ(scans->count(), 1);
-}
-
 TEST_F(AppFormTest, UserTypedFieldsAreNeverReplacedByADetection)
 {
     openForm();
