@@ -2,10 +2,9 @@
 
 #include "agents/mcp/MCPServerSession.h"
 #include "agents/mcp/MCPTransport.h"
-#include "agents/tools/ActionTools.h"
 #include "agents/tools/MCPText.h"
-#include "agents/tools/ReadTools.h"
-#include "core/PortGuard.h"
+#include "agents/tools/MCPToolCatalogue.h"
+#include "agents/tools/MCPToolError.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -35,23 +34,15 @@ MCPToolResult errorResult(const QString& text)
 
 MCPService::MCPService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_store(dependencies.store)
-    , m_processManager(dependencies.processManager)
-    , m_envEditors(dependencies.envEditors)
-    , m_browsers(dependencies.browsers)
-    , m_settings(std::move(dependencies.settings))
-    , m_confirmations(std::move(dependencies.confirmations))
+    // The tools' share goes to their context; the activity log stays here.
+    , m_context(
+          std::make_unique<MCPToolContext>(static_cast<MCPToolContext::Parts&&>(dependencies)))
     , m_activity(std::move(dependencies.activity))
-    , m_envBackupRoot(std::move(dependencies.envBackupRoot))
-    , m_listenerSearch(std::move(dependencies.listenerSearch))
+    , m_tools(MCPToolCatalogue::tools(m_context.get()))
 {
     if (!m_activity)
         m_activity = std::make_unique<MCPActivityLog>();
     m_activity->load();
-    if (!m_listenerSearch)
-        m_listenerSearch = &PortGuard::findListeners;
-    m_tools =
-        ReadTools::tools(this) + ActionTools::controlTools(this) + ActionTools::editTools(this);
 }
 
 MCPService::~MCPService()
@@ -84,7 +75,7 @@ std::expected<void, MCPStartError> MCPService::serve(MCPTransport* transport)
             state->clientName = client.displayName();
             if (!state->service)
                 return std::unexpected(JSONRPCError::internalError());
-            if (!state->service->m_settings.enabled())
+            if (!state->service->m_context->settings().enabled())
                 return std::unexpected(JSONRPCError{JSONRPCError::InternalError, disabledText});
             return {};
         });
@@ -127,7 +118,7 @@ void MCPService::updateActiveSessionCount()
 
 bool MCPService::isAllowed(const MCPTool& tool) const
 {
-    return m_settings.isAllowed(tool.group);
+    return m_context->settings().isAllowed(tool.group);
 }
 
 const MCPTool* MCPService::tool(const QString& name) const
@@ -142,7 +133,7 @@ const MCPTool* MCPService::tool(const QString& name) const
 QList<MCPToolDescriptor> MCPService::listTools() const
 {
     QList<MCPToolDescriptor> list;
-    if (!m_settings.enabled())
+    if (!m_context->settings().enabled())
         return list;
     for (const MCPTool& candidate : m_tools) {
         if (isAllowed(candidate))
@@ -160,7 +151,7 @@ QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QS
 
     MCPToolOutput output;
     const MCPTool* found = service->tool(toolName);
-    if (!service->m_settings.enabled()) {
+    if (!service->m_context->settings().enabled()) {
         output = MCPToolOutput{disabledText, std::nullopt, true, false};
     } else if (!found) {
         output = MCPToolOutput{MCPToolError::unknownTool(toolName).description(), std::nullopt,

@@ -1,12 +1,20 @@
 #pragma once
 
-#include "agents/tools/MCPToolGroup.h"
 #include "core/AppEntry.h"
 #include "core/Preferences.h"
 
 #include <QMap>
 #include <QString>
 #include <expected>
+
+// The permission groups of the agent tools: what the user allows agents to do.
+enum class MCPToolGroup
+{
+    read,
+    control,
+    editApps,
+    editEnv
+};
 
 // The user's choices about agents, read from the preferences at every call and never cached, so
 // a change in the settings window counts at the next tool call. Setters rewrite the preferences

@@ -27,22 +27,8 @@ int run(std::shared_ptr<Prompter> prompter)
     }
 
     SingleInstance instance;
-    switch (instance.claim()) {
-    case SingleInstance::Outcome::primary:
-        break;
-    case SingleInstance::Outcome::activatedOther:
-        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
-                               "it was asked to show its window.\n";
-        return 0;
-    case SingleInstance::Outcome::otherDidNotAnswer:
-        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
-                               "but does not answer.\n";
-        return 1;
-    case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
-                               "itself.\n";
-        break;
-    }
+    if (const std::optional<int> status = instance.claimOrExitStatus())
+        return *status;
 
     AppDelegate::Interaction interaction;
     interaction.prompter = std::move(prompter);

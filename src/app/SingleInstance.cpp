@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QTextStream>
 
 #include <unistd.h>
 #include <utility>
@@ -56,6 +57,27 @@ SingleInstance::~SingleInstance()
         return;
     m_bus.unregisterService(ApplicationID::value());
     m_bus.unregisterObject(QString::fromLatin1(objectPath));
+}
+
+std::optional<int> SingleInstance::claimOrExitStatus()
+{
+    switch (claim()) {
+    case Outcome::primary:
+        return std::nullopt;
+    case Outcome::activatedOther:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
+                               "it was asked to show its window.\n";
+        return 0;
+    case Outcome::otherDidNotAnswer:
+        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
+                               "but does not answer.\n";
+        return 1;
+    case Outcome::noBus:
+        QTextStream(stderr) << "orvane-deploy: no session bus; nothing can ask this copy to show "
+                               "itself.\n";
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 SingleInstance::Outcome SingleInstance::claim()

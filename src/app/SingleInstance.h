@@ -50,6 +50,10 @@ public:
     // Blocks for at most a few seconds while another copy answers; call it before the event
     // loop runs.
     [[nodiscard]] Outcome claim();
+    // claim() for a start of the program: says on standard error what stands in its way, and
+    // gives the exit status when this copy must not go on (0 when the running copy was asked to
+    // show itself, 1 when it did not answer). Without a session bus the copy goes on.
+    [[nodiscard]] std::optional<int> claimOrExitStatus();
     // Only asks the copy that holds the name to show its main window, without claiming anything:
     // activatedOther, otherDidNotAnswer (also when no copy holds the name) or noBus. Blocks as
     // claim() does.

@@ -79,22 +79,8 @@ int run(int& argc, char** argv, bool background)
         return 1;
     }
     SingleInstance instance;
-    switch (instance.claim()) {
-    case SingleInstance::Outcome::primary:
-        break;
-    case SingleInstance::Outcome::activatedOther:
-        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session; "
-                               "it was asked to show its window.\n";
-        return 0;
-    case SingleInstance::Outcome::otherDidNotAnswer:
-        QTextStream(stderr) << "orvane-deploy: Orvane Deploy is already running in this session "
-                               "but does not answer.\n";
-        return 1;
-    case SingleInstance::Outcome::noBus:
-        QTextStream(stderr) << "orvane-deploy: no session bus; running without the check for "
-                               "another copy.\n";
-        break;
-    }
+    if (const std::optional<int> status = instance.claimOrExitStatus())
+        return *status;
 
     AppTheme::useFusionStyle();
     AppTheme theme;

@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(settings.setEnabled(true)); }
 
-    void makeService(MCPService::ListenerSearch search = {})
+    void makeService(MCPToolContext::ListenerSearch search = {})
     {
         MCPService::Dependencies dependencies;
         dependencies.store = &store;

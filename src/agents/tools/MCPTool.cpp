@@ -22,3 +22,8 @@ MCPToolArgument MCPTool::appArgument()
     return {QStringLiteral("app"), QStringLiteral("string"),
             QStringLiteral("App id or exact name (case-insensitive).")};
 }
+
+MCPToolArgument MCPTool::stringArgument(const QString& name, const QString& description)
+{
+    return {name, QStringLiteral("string"), description};
+}

@@ -1,16 +1,36 @@
 #pragma once
 
-#include "agents/MCPCallContext.h"
+#include "agents/MCPSettings.h"
 #include "agents/tools/MCPArguments.h"
-#include "agents/tools/MCPToolGroup.h"
-#include "agents/tools/MCPToolOutput.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
+
+// Who made a tool call: the agent client's name as the session knows it.
+struct MCPCallContext
+{
+    QString clientName;
+
+    bool operator==(const MCPCallContext&) const = default;
+};
+
+// What a tool gives back: the text shown to the agent and structured data beside it.
+struct MCPToolOutput
+{
+    QString summary;
+    std::optional<QJsonObject> data;
+    // The call failed; the summary says why.
+    bool isError = false;
+    // The user refused or did not answer a confirmation.
+    bool wasDenied = false;
+
+    bool operator==(const MCPToolOutput&) const = default;
+};
 
 // One argument of a tool's input schema.
 struct MCPToolArgument
@@ -40,4 +60,6 @@ struct MCPTool
                                               const QStringList& required);
     // The "app" argument every tool that acts on one app takes.
     [[nodiscard]] static MCPToolArgument appArgument();
+    [[nodiscard]] static MCPToolArgument stringArgument(const QString& name,
+                                                        const QString& description);
 };

@@ -1,20 +1,55 @@
 #include "ui/components/SwitchCheckBox.h"
 
+#include "ui/style/Glass.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
 
-SwitchCheckBox::SwitchCheckBox(const QString& text, QWidget* parent)
+#include <algorithm>
+
+namespace {
+
+constexpr int knobInset = 2;
+// Between the text and the track.
+constexpr int compactGap = 6;
+constexpr int rowGap = 12;
+// The shortest a row's text may become before it is elided.
+constexpr int minimumRowTextWidth = 120;
+
+} // namespace
+
+SwitchCheckBox::SwitchCheckBox(const QString& text, Form form, QWidget* parent)
     : QCheckBox(text, parent)
+    , m_form(form)
 {
     setCursor(Qt::PointingHandCursor);
+    if (form == Form::row) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_Hover);
+    }
+}
+
+QSize SwitchCheckBox::trackSize() const
+{
+    return m_form == Form::compact ? QSize(26, 15) : QSize(34, 20);
 }
 
 QSize SwitchCheckBox::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + spacing;
-    return {textWidth + trackSize.width() + 2, std::max(metrics.height(), trackSize.height()) + 2};
+    const QSize track = trackSize();
+    if (m_form == Form::row)
+        return {metrics.horizontalAdvance(text()) + rowGap + track.width(),
+                std::max(metrics.height(), track.height()) + 4};
+    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + compactGap;
+    return {textWidth + track.width() + 2, std::max(metrics.height(), track.height()) + 2};
+}
+
+QSize SwitchCheckBox::minimumSizeHint() const
+{
+    if (m_form == Form::compact)
+        return sizeHint();
+    return {minimumRowTextWidth + rowGap + trackSize().width(), sizeHint().height()};
 }
 
 bool SwitchCheckBox::hitButton(const QPoint& pos) const
@@ -27,35 +62,51 @@ void SwitchCheckBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
-    const QFontMetrics metrics(font());
-    int x = 1;
-    if (!text().isEmpty()) {
-        painter.setPen(isEnabled() ? colors.color(QPalette::WindowText)
-                                   : Palette::secondaryText(colors));
-        const int width = metrics.horizontalAdvance(text());
-        painter.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        x += width + spacing;
+    const QSize size = trackSize();
+    QRect textRect;
+    QRectF track;
+    if (m_form == Form::row) {
+        track = QRectF(width() - size.width(), (height() - size.height()) / 2.0, size.width(),
+                       size.height());
+        textRect = QRect(0, 0, std::max(0, qRound(track.left()) - rowGap), height());
+    } else {
+        const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+        textRect = QRect(1, 0, textWidth, height());
+        const int trackLeft = textWidth > 0 ? textRect.right() + 1 + compactGap : 1;
+        track = QRectF(trackLeft, (height() - size.height()) / 2.0, size.width(), size.height());
     }
-    const QRectF track(x, (height() - trackSize.height()) / 2.0, trackSize.width(),
-                       trackSize.height());
-    const qreal radius = track.height() / 2;
-    QColor fill = isChecked() ? Palette::color(PaletteRole::accent, this)
-                              : Palette::withAlpha(colors.color(QPalette::WindowText), 0.18);
-    if (!isEnabled())
-        fill = Palette::withAlpha(fill, 0.4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(track, radius, radius);
+    paintTrack(painter, track);
 
-    const qreal knob = track.height() - 4;
-    const qreal knobX = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setBrush(QColor(Qt::white));
-    painter.setPen(QPen(Palette::withAlpha(QColor(Qt::black), 0.15), 0.5));
-    painter.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
+    if (text().isEmpty())
+        return;
+    painter.setPen(isEnabled() ? colors.color(QPalette::WindowText)
+                               : Palette::secondaryText(colors));
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignLeading | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+}
 
-    if (hasFocus()) {
+void SwitchCheckBox::paintTrack(QPainter& painter, const QRectF& track) const
+{
+    const QPalette& colors = palette();
+    const bool enabled = isEnabled();
+    const bool on = isChecked();
+    QColor fill = on ? Palette::color(PaletteRole::accent, colors)
+                     : Palette::withAlpha(colors.color(QPalette::WindowText), 0.16);
+    if (!enabled)
+        fill = Palette::withAlpha(fill, 0.45);
+    painter.fillPath(Glass::capsule(track), fill);
+    // A ring only for the keyboard's focus: a click already shows where it went.
+    if (hasFocus() && testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(
+            QPen(Palette::withAlpha(Palette::color(PaletteRole::accent, colors), 0.5), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::color(PaletteRole::accent, this), 1.5));
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+        painter.drawPath(Glass::capsule(track.adjusted(-2, -2, 2, 2)));
     }
+
+    const qreal knobSide = track.height() - 2 * knobInset;
+    const qreal knobX = on ? track.right() - knobInset - knobSide : track.left() + knobInset;
+    painter.setPen(QPen(QColor(0, 0, 0, enabled ? 40 : 20), 0.5));
+    painter.setBrush(enabled ? QColor(255, 255, 255) : QColor(255, 255, 255, 200));
+    painter.drawEllipse(QRectF(knobX, track.top() + knobInset, knobSide, knobSide));
 }

@@ -2,6 +2,7 @@
 
 #include "core/BrowserCatalog.h"
 #include "ui/components/ProgressSpinner.h"
+#include "ui/detail/DetailText.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
@@ -12,16 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* textLabel(const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    return label;
-}
 
 void setTextColor(QLabel* label, const QColor& color)
 {
@@ -36,13 +27,13 @@ void setTextColor(QLabel* label, const QColor& color)
 AddressCard::AddressCard(BrowserCatalog* catalog, QWidget* parent)
     : DetailCard(QStringLiteral("Indirizzo"), Symbol::globe, parent)
     , m_catalog(catalog)
-    , m_address(textLabel(QStringLiteral("addressText"), this))
-    , m_template(textLabel(QStringLiteral("addressTemplate"), this))
+    , m_address(DetailText::label(QStringLiteral("addressText"), this))
+    , m_template(DetailText::label(QStringLiteral("addressTemplate"), this))
     , m_missingRow(new QWidget(this))
     , m_missingIcon(new QLabel(m_missingRow))
-    , m_missing(textLabel(QStringLiteral("addressMissing"), m_missingRow))
-    , m_browser(textLabel(QStringLiteral("addressBrowser"), this))
-    , m_none(textLabel(QStringLiteral("addressNone"), this))
+    , m_missing(DetailText::label(QStringLiteral("addressMissing"), m_missingRow))
+    , m_browser(DetailText::label(QStringLiteral("addressBrowser"), this))
+    , m_none(DetailText::label(QStringLiteral("addressNone"), this))
     , m_spinner(new ProgressSpinner(16, this))
 {
     setObjectName(QStringLiteral("addressCard"));

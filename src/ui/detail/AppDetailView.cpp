@@ -15,6 +15,7 @@
 #include "ui/detail/DetailActions.h"
 #include "ui/detail/DetailCard.h"
 #include "ui/detail/DetailHeader.h"
+#include "ui/detail/DetailText.h"
 #include "ui/detail/FolderCard.h"
 #include "ui/detail/RestartHint.h"
 #include "ui/log/LogPanel.h"
@@ -31,20 +32,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-
-namespace {
-
-QLabel* selectableLabel(const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QWidget* parent)
     : QWidget(parent)
@@ -67,7 +54,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     , m_logPanel(new LogPanel)
     , m_environmentCard(new Card)
     , m_notesCard(new DetailCard(QStringLiteral("Note"), Symbol::notes))
-    , m_notes(selectableLabel(QStringLiteral("notesText"), m_notesCard))
+    , m_notes(DetailText::label(QStringLiteral("notesText"), m_notesCard))
 {
     setObjectName(QStringLiteral("appDetail"));
     auto* backdrop = new GlassBackdrop(this);
@@ -174,13 +161,13 @@ void AppDetailView::buildCards()
 {
     auto* commandCard = new DetailCard(QStringLiteral("Comando"), Symbol::terminal);
     commandCard->setObjectName(QStringLiteral("commandCard"));
-    m_command = selectableLabel(QStringLiteral("commandText"), commandCard);
+    m_command = DetailText::label(QStringLiteral("commandText"), commandCard);
     commandCard->body()->addWidget(m_command);
 
     auto* envCard = new DetailCard(QStringLiteral("Ambiente"), Symbol::key);
     envCard->setObjectName(QStringLiteral("envFilesCard"));
     m_envFiles->setObjectName(QStringLiteral("envFileChips"));
-    m_envAutomatic = selectableLabel(QStringLiteral("envFilesAutomatic"), envCard);
+    m_envAutomatic = DetailText::label(QStringLiteral("envFilesAutomatic"), envCard);
     m_envAutomatic->setText(QStringLiteral("Rilevamento automatico"));
     envCard->body()->addWidget(m_envFiles);
     envCard->body()->addWidget(m_envAutomatic);

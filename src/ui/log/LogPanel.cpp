@@ -49,7 +49,7 @@ LogPanel::LogPanel(QWidget* parent)
     , m_searchBar(new LogSearchBar(*m_search, this))
     , m_empty(new QLabel(QStringLiteral("Nessun output. Avvia l'applicativo per vedere il log."),
                          m_area))
-    , m_follow(new SwitchCheckBox(QStringLiteral("Segui"), this))
+    , m_follow(new SwitchCheckBox(QStringLiteral("Segui"), SwitchCheckBox::Form::compact, this))
     , m_find(new QToolButton(this))
     , m_clear(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small), this))
     , m_findAction(new QAction(QStringLiteral("Cerca nel log"), this))

@@ -3,6 +3,7 @@
 #include "agents/MCPService.h"
 #include "agents/MCPSettings.h"
 #include "agents/http/MCPHTTPEndpoint.h"
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/ActivitySection.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/ClientSetupSection.h"
@@ -10,7 +11,6 @@
 #include "ui/settings/PermissionsSection.h"
 #include "ui/settings/SettingsErrorLabel.h"
 #include "ui/settings/SettingsSection.h"
-#include "ui/settings/SwitchBox.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -57,7 +57,8 @@ QWidget* AgentsSettingsView::buildAccessSection()
 {
     auto* section = new SettingsSection(QString(), this);
     m_enabled =
-        new SwitchBox(QStringLiteral("Consenti agli agenti AI di gestire Orvane Deploy"), section);
+        new SwitchCheckBox(QStringLiteral("Consenti agli agenti AI di gestire Orvane Deploy"),
+                           SwitchCheckBox::Form::row, section);
     m_enabled->setObjectName(QStringLiteral("agentsSwitch"));
     section->addWidget(m_enabled);
     section->addWidget(new CaptionLabel(

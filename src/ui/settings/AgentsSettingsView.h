@@ -11,7 +11,7 @@ class ClientSetupSection;
 class HTTPServerSection;
 class PermissionsSection;
 class SettingsErrorLabel;
-class SwitchBox;
+class SwitchCheckBox;
 
 // The "Agenti AI" tab: whether agents may drive the program, what they may do, the HTTP access
 // with its token, how to set up a client, and what agents did. Turning agents on or off applies
@@ -44,7 +44,7 @@ private:
 
     SettingsContext m_context;
     SettingsErrorLabel* m_writeError;
-    SwitchBox* m_enabled = nullptr;
+    SwitchCheckBox* m_enabled = nullptr;
     CaptionLabel* m_sessions = nullptr;
     PermissionsSection* m_permissions = nullptr;
     HTTPServerSection* m_http = nullptr;

@@ -3,11 +3,11 @@
 #include "core/GeneralSettings.h"
 #include "core/LoginItem.h"
 #include "ui/components/BrowserPicker.h"
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsErrorLabel.h"
 #include "ui/settings/SettingsSection.h"
-#include "ui/settings/SwitchBox.h"
 #include "ui/style/AppTheme.h"
 
 #include <QGuiApplication>
@@ -92,7 +92,8 @@ QWidget* GeneralSettingsView::buildGeneralSection()
             m_theme->setCurrentIndex(themeIndex(m_context.theme->theme()));
     });
 
-    m_login = new SwitchBox(QStringLiteral("Avvia Orvane Deploy al login"), section);
+    m_login = new SwitchCheckBox(QStringLiteral("Avvia Orvane Deploy al login"),
+                                 SwitchCheckBox::Form::row, section);
     m_login->setObjectName(QStringLiteral("loginItemSwitch"));
     section->addWidget(m_login);
     m_loginError = new CaptionLabel(QString(), section);
@@ -102,7 +103,8 @@ QWidget* GeneralSettingsView::buildGeneralSection()
     connect(m_login, &QAbstractButton::clicked, this,
             [this](bool on) { m_loginItem->setEnabled(on); });
 
-    m_menuBarExtra = new SwitchBox(QStringLiteral("Mostra nella barra dei menu"), section);
+    m_menuBarExtra = new SwitchCheckBox(QStringLiteral("Mostra nella barra dei menu"),
+                                        SwitchCheckBox::Form::row, section);
     m_menuBarExtra->setObjectName(QStringLiteral("menuBarExtraSwitch"));
     section->addWidget(m_menuBarExtra);
     connect(m_menuBarExtra, &QAbstractButton::clicked, this, [this](bool on) {
@@ -110,8 +112,8 @@ QWidget* GeneralSettingsView::buildGeneralSection()
             readSettings();
     });
 
-    m_notifications =
-        new SwitchBox(QStringLiteral("Notifica quando un'app si interrompe"), section);
+    m_notifications = new SwitchCheckBox(QStringLiteral("Notifica quando un'app si interrompe"),
+                                         SwitchCheckBox::Form::row, section);
     m_notifications->setObjectName(QStringLiteral("notificationsSwitch"));
     section->addWidget(m_notifications);
     connect(m_notifications, &QAbstractButton::clicked, this, [this](bool on) {

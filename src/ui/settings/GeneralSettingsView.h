@@ -10,7 +10,7 @@ class CaptionLabel;
 class LoginItem;
 class SegmentedTrack;
 class SettingsErrorLabel;
-class SwitchBox;
+class SwitchCheckBox;
 
 // The "Generali" tab: the default browser, the appearance, starting at login, the tray icon and
 // the notification of apps that stop on their own. Every control writes its setting at once.
@@ -39,9 +39,9 @@ private:
     LoginItem* m_loginItem;
     BrowserPicker* m_browser = nullptr;
     SegmentedTrack* m_theme = nullptr;
-    SwitchBox* m_login = nullptr;
+    SwitchCheckBox* m_login = nullptr;
     CaptionLabel* m_loginError = nullptr;
-    SwitchBox* m_menuBarExtra = nullptr;
-    SwitchBox* m_notifications = nullptr;
+    SwitchCheckBox* m_menuBarExtra = nullptr;
+    SwitchCheckBox* m_notifications = nullptr;
     SettingsErrorLabel* m_writeError;
 };

@@ -2,9 +2,9 @@
 
 #include "agents/MCPSettings.h"
 #include "agents/http/MCPHTTPEndpoint.h"
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/SettingsErrorLabel.h"
-#include "ui/settings/SwitchBox.h"
 #include "ui/settings/TokenRow.h"
 
 #include <QHBoxLayout>
@@ -40,7 +40,8 @@ HTTPServerSection::HTTPServerSection(MCPHTTPEndpoint* endpoint, HTTPToken* token
     : SettingsSection(QStringLiteral("Server HTTP locale"), parent)
     , m_endpoint(endpoint)
     , m_writeError(writeError)
-    , m_enabled(new SwitchBox(QStringLiteral("Accetta client via HTTP su questo computer"), this))
+    , m_enabled(new SwitchCheckBox(QStringLiteral("Accetta client via HTTP su questo computer"),
+                                   SwitchCheckBox::Form::row, this))
     , m_details(new QWidget(this))
     , m_port(new QSpinBox(m_details))
     , m_address(new CaptionLabel(QString(), m_details))

@@ -9,7 +9,7 @@ class HTTPToken;
 class MCPHTTPEndpoint;
 class QSpinBox;
 class SettingsErrorLabel;
-class SwitchBox;
+class SwitchCheckBox;
 class TokenRow;
 
 // "Server HTTP locale": the switch that lets clients in over HTTP and, while it is on, the port,
@@ -36,7 +36,7 @@ private:
 
     QPointer<MCPHTTPEndpoint> m_endpoint;
     SettingsErrorLabel* m_writeError;
-    SwitchBox* m_enabled;
+    SwitchCheckBox* m_enabled;
     QWidget* m_details;
     QSpinBox* m_port;
     CaptionLabel* m_address;

@@ -1,8 +1,8 @@
 #include "ui/settings/PermissionsSection.h"
 
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/SettingsErrorLabel.h"
-#include "ui/settings/SwitchBox.h"
 
 PermissionsSection::PermissionsSection(SettingsErrorLabel* writeError, QWidget* parent)
     : SettingsSection(QStringLiteral("Permessi"), parent)
@@ -10,7 +10,8 @@ PermissionsSection::PermissionsSection(SettingsErrorLabel* writeError, QWidget* 
 {
     setObjectName(QStringLiteral("permissionsSection"));
     // Reading is what every agent may do; the switch only says so.
-    auto* read = new SwitchBox(QStringLiteral("Lettura di app, stato, log e .env"), this);
+    auto* read = new SwitchCheckBox(QStringLiteral("Lettura di app, stato, log e .env"),
+                                    SwitchCheckBox::Form::row, this);
     read->setObjectName(QStringLiteral("readPermissionSwitch"));
     read->setChecked(true);
     read->setEnabled(false);
@@ -39,7 +40,7 @@ void PermissionsSection::add(const QString& text, const char* objectName,
                              std::expected<void, QString> (MCPSettings::*write)(bool),
                              const QString& explanation)
 {
-    auto* control = new SwitchBox(text, this);
+    auto* control = new SwitchCheckBox(text, SwitchCheckBox::Form::row, this);
     control->setObjectName(QLatin1String(objectName));
     addWidget(control);
     if (!explanation.isEmpty())

@@ -8,7 +8,7 @@
 #include <expected>
 
 class SettingsErrorLabel;
-class SwitchBox;
+class SwitchCheckBox;
 
 // "Permessi": what agents may do beyond reading. Each switch only writes its setting; the agent
 // service reads the settings at every call.
@@ -25,7 +25,7 @@ public:
 private:
     struct Permission
     {
-        SwitchBox* control;
+        SwitchCheckBox* control;
         bool (MCPSettings::*read)() const;
     };
 

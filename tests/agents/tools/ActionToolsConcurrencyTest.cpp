@@ -1,4 +1,5 @@
 #include "ActionToolsFixture.h"
+#include "agents/tools/MCPToolError.h"
 
 #include <csignal>
 

@@ -3,9 +3,9 @@
 #include "agents/MCPSettings.h"
 #include "agents/http/HTTPToken.h"
 #include "agents/http/MCPHTTPEndpoint.h"
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/HTTPServerSection.h"
-#include "ui/settings/SwitchBox.h"
 #include "ui/settings/TokenRow.h"
 
 #include <QClipboard>
@@ -33,8 +33,8 @@ protected:
     {
         ASSERT_TRUE(MCPSettings().setHTTPPort(port).has_value());
         openWindow(true);
-        click(find<SwitchBox>("agentsSwitch"));
-        click(find<SwitchBox>("httpSwitch"));
+        click(find<SwitchCheckBox>("agentsSwitch"));
+        click(find<SwitchCheckBox>("httpSwitch"));
     }
 
     [[nodiscard]] QString activeToken()
@@ -63,13 +63,13 @@ TEST_F(SettingsHTTPTest, TheSwitchesAndThePortMoveTheListenerAtOnce)
     EXPECT_EQ(initializeStatus(first, token), 0);
 
     // Turning HTTP access off closes the port; turning agents off keeps it closed.
-    click(find<SwitchBox>("httpSwitch"));
+    click(find<SwitchCheckBox>("httpSwitch"));
     EXPECT_FALSE(MCPSettings().httpEnabled());
     EXPECT_FALSE(find<QWidget>("httpDetails")->isVisible());
     EXPECT_EQ(initializeStatus(second, token), 0);
-    click(find<SwitchBox>("httpSwitch"));
+    click(find<SwitchCheckBox>("httpSwitch"));
     EXPECT_EQ(initializeStatus(second, token), 200);
-    click(find<SwitchBox>("agentsSwitch"));
+    click(find<SwitchCheckBox>("agentsSwitch"));
     EXPECT_FALSE(MCPSettings().enabled());
     EXPECT_FALSE(find<QWidget>("httpServerSection")->isEnabled());
     EXPECT_EQ(initializeStatus(second, token), 0);

@@ -8,6 +8,7 @@
 #include "core/GeneralSettings.h"
 #include "core/LoginItem.h"
 #include "core/Paths.h"
+#include "ui/components/SwitchCheckBox.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ActivityLogModel.h"
 #include "ui/settings/ActivitySection.h"
@@ -15,7 +16,6 @@
 #include "ui/settings/ClientSetupSection.h"
 #include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsOpener.h"
-#include "ui/settings/SwitchBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +80,7 @@ TEST_F(SettingsWindowTest, TheLoginSwitchWritesAndRemovesTheAutostartEntry)
     openWindow();
     const QString entryPath = LoginItem::entryPath();
     ASSERT_TRUE(entryPath.startsWith(environment.home())) << entryPath.toStdString();
-    auto* toggle = find<SwitchBox>("loginItemSwitch");
+    auto* toggle = find<SwitchCheckBox>("loginItemSwitch");
     ASSERT_FALSE(toggle->isChecked());
 
     click(toggle);
@@ -100,7 +100,7 @@ TEST_F(SettingsWindowTest, AnAutostartEntryThatCannotBeWrittenSaysWhyAndStaysOff
     // A file where the autostart folder belongs: no entry can go there.
     writeFile(QFileInfo(LoginItem::entryPath()).path(), "not a folder");
     openWindow();
-    auto* toggle = find<SwitchBox>("loginItemSwitch");
+    auto* toggle = find<SwitchCheckBox>("loginItemSwitch");
 
     click(toggle);
     EXPECT_FALSE(toggle->isChecked());
@@ -131,7 +131,7 @@ TEST_F(SettingsWindowTest, TheAppearanceChangesAtOnceAndTheSwitchesWriteTheirSet
          {Case{"menuBarExtraSwitch", &GeneralSettings::showsMenuBarExtra},
           Case{"notificationsSwitch", &GeneralSettings::notifiesUnexpectedExits}}) {
         SCOPED_TRACE(test.objectName);
-        auto* toggle = find<SwitchBox>(test.objectName);
+        auto* toggle = find<SwitchCheckBox>(test.objectName);
         const bool before = (GeneralSettings().*test.read)();
         ASSERT_EQ(toggle->isChecked(), before);
         click(toggle);
@@ -158,12 +158,12 @@ TEST_F(SettingsWindowTest, ThePermissionSwitchesReachTheAgentSettings)
     openWindow(true);
     // Without agents there is nothing to permit.
     EXPECT_FALSE(find<QWidget>("permissionsSection")->isEnabled());
-    click(find<SwitchBox>("agentsSwitch"));
+    click(find<SwitchCheckBox>("agentsSwitch"));
     ASSERT_TRUE(find<QWidget>("permissionsSection")->isEnabled());
-    EXPECT_FALSE(find<SwitchBox>("readPermissionSwitch")->isEnabled());
+    EXPECT_FALSE(find<SwitchCheckBox>("readPermissionSwitch")->isEnabled());
     for (const Case& test : cases) {
         SCOPED_TRACE(test.objectName);
-        auto* toggle = find<SwitchBox>(test.objectName);
+        auto* toggle = find<SwitchCheckBox>(test.objectName);
         const bool before = (MCPSettings().*test.read)();
         ASSERT_EQ(toggle->isChecked(), before);
         click(toggle);
@@ -176,7 +176,8 @@ TEST_F(SettingsWindowTest, ThePermissionSwitchesReachTheAgentSettings)
     ASSERT_TRUE(MCPSettings().setAllowEditEnv(!MCPSettings().allowEditEnv()).has_value());
     window->hide();
     window->show();
-    EXPECT_EQ(find<SwitchBox>("allowEditEnvSwitch")->isChecked(), MCPSettings().allowEditEnv());
+    EXPECT_EQ(find<SwitchCheckBox>("allowEditEnvSwitch")->isChecked(),
+              MCPSettings().allowEditEnv());
 }
 
 TEST_F(SettingsWindowTest, TheActivityLogFiltersByClientAndEmpties)

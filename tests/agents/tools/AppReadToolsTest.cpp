@@ -1,5 +1,6 @@
 #include "../MCPServiceFixture.h"
 #include "PostedEvents.h"
+#include "agents/tools/MCPAppReports.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,11 +18,11 @@ QJsonObject appArgument(const QString& value)
 
 } // namespace
 
-class ReadToolsAppsTest : public MCPServiceFixture
+class AppReadToolsTest : public MCPServiceFixture
 {
 };
 
-TEST_F(ReadToolsAppsTest, ListAppsDescribesEveryAppInRegistryOrder)
+TEST_F(AppReadToolsTest, ListAppsDescribesEveryAppInRegistryOrder)
 {
     const QString webFolder = folder(QStringLiteral("web"));
     writeFile(webFolder + QStringLiteral("/.env"), "PORT=5173\n");
@@ -48,7 +49,7 @@ TEST_F(ReadToolsAppsTest, ListAppsDescribesEveryAppInRegistryOrder)
                        QJsonObject{{QStringLiteral("apps"), QJsonArray{web, api}}}));
 }
 
-TEST_F(ReadToolsAppsTest, ListAppsCountsOneAppAndNone)
+TEST_F(AppReadToolsTest, ListAppsCountsOneAppAndNone)
 {
     EXPECT_JSON_EQ(call(QStringLiteral("list_apps")),
                    expectedResult(QStringLiteral("No apps registered."),
@@ -57,12 +58,13 @@ TEST_F(ReadToolsAppsTest, ListAppsCountsOneAppAndNone)
     EXPECT_TRUE(text(call(QStringLiteral("list_apps"))).startsWith(QStringLiteral("1 apps:\n- ")));
 }
 
-TEST_F(ReadToolsAppsTest, StatusTextsFollowTheProcessRecord)
+TEST_F(AppReadToolsTest, StatusTextsFollowTheProcessRecord)
 {
-    EXPECT_EQ(MCPService::statusText(AppProcess::Status::stopped()), QStringLiteral("stopped"));
-    EXPECT_EQ(MCPService::statusText(AppProcess::Status::running()), QStringLiteral("running"));
-    EXPECT_EQ(MCPService::statusText(AppProcess::Status::stopping()), QStringLiteral("stopping"));
-    EXPECT_EQ(MCPService::statusText(AppProcess::Status::failed(3)),
+    EXPECT_EQ(MCPAppReports::statusText(AppProcess::Status::stopped()), QStringLiteral("stopped"));
+    EXPECT_EQ(MCPAppReports::statusText(AppProcess::Status::running()), QStringLiteral("running"));
+    EXPECT_EQ(MCPAppReports::statusText(AppProcess::Status::stopping()),
+              QStringLiteral("stopping"));
+    EXPECT_EQ(MCPAppReports::statusText(AppProcess::Status::failed(3)),
               QStringLiteral("failed (exit code 3)"));
 
     const QString path = folder(QStringLiteral("job"));
@@ -76,7 +78,7 @@ TEST_F(ReadToolsAppsTest, StatusTextsFollowTheProcessRecord)
               QStringLiteral("1 apps:\n- Job [job]: failed (exit code 3) \u00b7 exit 3"));
 }
 
-TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIDsAndIgnoresCaseOfNames)
+TEST_F(AppReadToolsTest, FindAppTrimsBlanksPrefersIDsAndIgnoresCaseOfNames)
 {
     struct Case
     {
@@ -114,7 +116,7 @@ TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIDsAndIgnoresCaseOfNames)
     makeService();
     for (const Case& c : cases) {
         setApps(c.apps);
-        const auto found = service->findApp(c.value);
+        const auto found = MCPAppReports::findApp(service->toolContext(), c.value);
         if (c.foundID) {
             ASSERT_TRUE(found) << c.value.toStdString();
             EXPECT_EQ(found->id, *c.foundID) << c.value.toStdString();
@@ -129,7 +131,7 @@ TEST_F(ReadToolsAppsTest, FindAppTrimsBlanksPrefersIDsAndIgnoresCaseOfNames)
                                   {}, true));
 }
 
-TEST_F(ReadToolsAppsTest, AppArgumentOfTheWrongTypeIsMissing)
+TEST_F(AppReadToolsTest, AppArgumentOfTheWrongTypeIsMissing)
 {
     setApps({app(QStringLiteral("web"), QStringLiteral("Web"), folder(QStringLiteral("web")))});
     for (const QJsonValue& value : {QJsonValue(3), QJsonValue(true), QJsonValue(QString()),
@@ -144,7 +146,7 @@ TEST_F(ReadToolsAppsTest, AppArgumentOfTheWrongTypeIsMissing)
                    expectedResult(QStringLiteral("Missing required argument 'app'."), {}, true));
 }
 
-TEST_F(ReadToolsAppsTest, GetAppNamesTheForeignProcessListeningOnTheAppsPort)
+TEST_F(AppReadToolsTest, GetAppNamesTheForeignProcessListeningOnTheAppsPort)
 {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
@@ -177,7 +179,7 @@ TEST_F(ReadToolsAppsTest, GetAppNamesTheForeignProcessListeningOnTheAppsPort)
                         {QStringLiteral("portInUseBy"), owner}}));
 }
 
-TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
+TEST_F(AppReadToolsTest, GetAppWithAFreePortOrAnUnresolvedURL)
 {
     int searches = 0;
     makeService([&searches](quint16) -> QCoro::Task<QList<PortOwner>> {
@@ -220,7 +222,7 @@ TEST_F(ReadToolsAppsTest, GetAppWithAFreePortOrAnUnresolvedURL)
     EXPECT_EQ(searches, 1);
 }
 
-TEST_F(ReadToolsAppsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNothingAndCrashesNot)
+TEST_F(AppReadToolsTest, GetAppOutlivedByTheServiceDuringThePortSearchAnswersNothingAndCrashesNot)
 {
     bool searchStarted = false;
     bool searchEnded = false;

@@ -1,5 +1,5 @@
 #include "ActionToolsFixture.h"
-#include "agents/tools/ActionSteps.h"
+#include "agents/tools/ControlTools.h"
 
 namespace {
 
@@ -42,11 +42,11 @@ QJsonObject named(const QJsonArray& tools, const QString& name)
 
 } // namespace
 
-class ActionToolsCatalogTest : public ActionToolsFixture
+class MCPToolCatalogueTest : public ActionToolsFixture
 {
 };
 
-TEST_F(ActionToolsCatalogTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOnly)
+TEST_F(MCPToolCatalogueTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOnly)
 {
     ASSERT_TRUE(settings.setAllowControl(false));
     ASSERT_TRUE(settings.setAllowEditApps(false));
@@ -78,7 +78,7 @@ TEST_F(ActionToolsCatalogTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOn
                        (QJsonObject{{QStringLiteral("readOnlyHint"), false}}));
 }
 
-TEST_F(ActionToolsCatalogTest, DescriptionsAndSchemasAreTheAgreedOnes)
+TEST_F(MCPToolCatalogueTest, DescriptionsAndSchemasAreTheAgreedOnes)
 {
     makeActionService();
     MCPTestClient& client = connect();
@@ -206,7 +206,7 @@ TEST_F(ActionToolsCatalogTest, DescriptionsAndSchemasAreTheAgreedOnes)
     }
 }
 
-TEST(ActionStepsSettleTime, WholeSecondsClampedBetweenHalfASecondAndFifteen)
+TEST(ControlToolsSettleTime, WholeSecondsClampedBetweenHalfASecondAndFifteen)
 {
     struct Case
     {
@@ -232,7 +232,7 @@ TEST(ActionStepsSettleTime, WholeSecondsClampedBetweenHalfASecondAndFifteen)
         QJsonObject values;
         if (c.given)
             values.insert(QStringLiteral("wait_seconds"), *c.given);
-        EXPECT_EQ(ActionSteps::settleTime(MCPArguments(values)).count(), c.expected.count())
+        EXPECT_EQ(ControlTools::settleTime(MCPArguments(values)).count(), c.expected.count())
             << QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString();
     }
 }

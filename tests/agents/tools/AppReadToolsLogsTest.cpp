@@ -1,4 +1,5 @@
 #include "../MCPServiceFixture.h"
+#include "agents/tools/MCPAppReports.h"
 #include "agents/tools/MCPText.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ QStringList strings(const QJsonValue& value)
 
 } // namespace
 
-class ReadToolsLogsTest : public MCPServiceFixture
+class AppReadToolsLogsTest : public MCPServiceFixture
 {
 protected:
     // Runs the app's command to its end through the process manager. `midway`, when given,
@@ -75,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
+TEST_F(AppReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
 {
     const QString path = folder(QStringLiteral("job"));
     // Standard output and standard error have no order between them: the stderr line is
@@ -120,7 +121,7 @@ TEST_F(ReadToolsLogsTest, LinesAreCountedClampedAndPrefixedBySource)
     }
 }
 
-TEST_F(ReadToolsLogsTest, AnAppNeverStartedHasNoOutput)
+TEST_F(AppReadToolsLogsTest, AnAppNeverStartedHasNoOutput)
 {
     setApps({app(QStringLiteral("web"), QStringLiteral("web"), folder(QStringLiteral("web")))});
     EXPECT_JSON_EQ(call(QStringLiteral("get_logs"),
@@ -131,7 +132,7 @@ TEST_F(ReadToolsLogsTest, AnAppNeverStartedHasNoOutput)
                                               {QStringLiteral("lines"), QJsonArray()}}));
 }
 
-TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
+TEST_F(AppReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
 {
     const QString path = folder(QStringLiteral("api"));
     writeFile(path + QStringLiteral("/.env"),
@@ -147,7 +148,7 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), QStringLiteral("auth ") + mask + QStringLiteral(" short abc port 3000"));
     EXPECT_EQ(lines.at(1), mask + QLatin1Char(' ') + mask);
-    EXPECT_EQ(service->sensitiveValues(api),
+    EXPECT_EQ(MCPAppReports::sensitiveValues(service->toolContext(), api),
               (QStringList{QStringLiteral("abc123456"), QStringLiteral("tok123"),
                            QStringLiteral("abc12")}));
 
@@ -155,10 +156,10 @@ TEST_F(ReadToolsLogsTest, SensitiveValuesOfFourCharactersOrMoreAreMaskedWhole)
     ASSERT_TRUE(settings.setAllowSensitiveValues(true));
     const QStringList shown = logLines(QStringLiteral("api"), 3);
     EXPECT_EQ(shown.at(0), QStringLiteral("auth tok123 short abc port 3000"));
-    EXPECT_TRUE(service->sensitiveValues(api).isEmpty());
+    EXPECT_TRUE(MCPAppReports::sensitiveValues(service->toolContext(), api).isEmpty());
 }
 
-TEST_F(ReadToolsLogsTest, OverriddenAndDuplicateSecretsAreMaskedToo)
+TEST_F(AppReadToolsLogsTest, OverriddenAndDuplicateSecretsAreMaskedToo)
 {
     const QString path = folder(QStringLiteral("api"));
     // The app prints the secret of .env.local and the second definition of a duplicate key,

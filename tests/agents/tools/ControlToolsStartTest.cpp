@@ -2,7 +2,7 @@
 #include "ActionToolsFixture.h"
 #include "agents/tools/MCPText.h"
 
-class ActionToolsStartTest : public ActionToolsFixture
+class ControlToolsStartTest : public ActionToolsFixture
 {
 protected:
     QJsonObject start(const QString& appID, int waitSeconds = 0)
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(ActionToolsStartTest, AnAllowedStartTrustsTheCommandUntilTheCommandChanges)
+TEST_F(ControlToolsStartTest, AnAllowedStartTrustsTheCommandUntilTheCommandChanges)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService();
@@ -56,7 +56,7 @@ TEST_F(ActionToolsStartTest, AnAllowedStartTrustsTheCommandUntilTheCommandChange
     EXPECT_TRUE(settings.isTrusted(changedWeb));
 }
 
-TEST_F(ActionToolsStartTest, ARefusedStartStartsNothingAndIsRecordedAsDenied)
+TEST_F(ControlToolsStartTest, ARefusedStartStartsNothingAndIsRecordedAsDenied)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService();
@@ -70,7 +70,7 @@ TEST_F(ActionToolsStartTest, ARefusedStartStartsNothingAndIsRecordedAsDenied)
     EXPECT_FALSE(settings.isTrusted(web));
 }
 
-TEST_F(ActionToolsStartTest, WithoutConfirmControlStartsRestartsAndStopAllNeverAsk)
+TEST_F(ControlToolsStartTest, WithoutConfirmControlStartsRestartsAndStopAllNeverAsk)
 {
     ASSERT_TRUE(settings.setConfirmControl(false));
     addApp(QStringLiteral("web"), readySleeper);
@@ -89,7 +89,7 @@ TEST_F(ActionToolsStartTest, WithoutConfirmControlStartsRestartsAndStopAllNeverA
     EXPECT_TRUE(settings.trustedCommands().isEmpty());
 }
 
-TEST_F(ActionToolsStartTest, AnAppThatExitsAtOnceEndsTheWaitWithItsFailureAndOutput)
+TEST_F(ControlToolsStartTest, AnAppThatExitsAtOnceEndsTheWaitWithItsFailureAndOutput)
 {
     ASSERT_TRUE(settings.setConfirmControl(false));
     addApp(QStringLiteral("web"), QStringLiteral("echo one; echo two; false"));
@@ -107,7 +107,8 @@ TEST_F(ActionToolsStartTest, AnAppThatExitsAtOnceEndsTheWaitWithItsFailureAndOut
             true));
 }
 
-TEST_F(ActionToolsStartTest, TheReportGivesTheFirstTwentyOutputLinesMaskedAfterAtLeastTheSettleTime)
+TEST_F(ControlToolsStartTest,
+       TheReportGivesTheFirstTwentyOutputLinesMaskedAfterAtLeastTheSettleTime)
 {
     ASSERT_TRUE(settings.setConfirmControl(false));
     const AppEntry web =
@@ -139,7 +140,7 @@ TEST_F(ActionToolsStartTest, TheReportGivesTheFirstTwentyOutputLinesMaskedAfterA
                                    {QStringLiteral("output"), QJsonArray::fromStringList(lines)}}));
 }
 
-TEST_F(ActionToolsStartTest, TheReportMasksSecretsThatDoNotWinTheMerge)
+TEST_F(ControlToolsStartTest, TheReportMasksSecretsThatDoNotWinTheMerge)
 {
     ASSERT_TRUE(settings.setConfirmControl(false));
     const AppEntry web = addApp(QStringLiteral("web"),
@@ -153,7 +154,7 @@ TEST_F(ActionToolsStartTest, TheReportMasksSecretsThatDoNotWinTheMerge)
               QJsonArray{MCPText::mask + QLatin1Char(' ') + MCPText::mask});
 }
 
-TEST_F(ActionToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
+TEST_F(ControlToolsStartTest, ATakenPortRefusesTheStartWithoutAnyQuestion)
 {
     const QString place = folder(QStringLiteral("holders"));
     PortHolder holder(place, QStringLiteral("holder"));

@@ -1,9 +1,8 @@
-// detect_project, list_env_files and read_env.
+#include "agents/tools/ProjectReadTools.h"
 
-#include "agents/MCPService.h"
-#include "agents/tools/MCPEnvVariable.h"
+#include "agents/tools/MCPAppReports.h"
 #include "agents/tools/MCPText.h"
-#include "agents/tools/ReadTools.h"
+#include "agents/tools/MCPToolContext.h"
 #include "core/Paths.h"
 #include "env/EnvDiscovery.h"
 #include "env/EnvStore.h"
@@ -14,8 +13,37 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
+#include <QPointer>
 
-QCoro::Task<MCPTool::Result> ReadTools::detectProject(MCPArguments arguments)
+namespace {
+
+// One variable of a .env file as read_env returns it.
+struct EnvVariable
+{
+    // The 1-based physical line on which the definition starts.
+    qsizetype line = 0;
+    QString key;
+    // The decoded value, or the mask.
+    QString value;
+    bool masked = false;
+    // For a later definition of a key, the physical line of the first one.
+    std::optional<qsizetype> ignoredDuplicateOfLine;
+
+    // Keys are the field names; ignoredDuplicateOfLine is left out for a first definition.
+    [[nodiscard]] QJsonObject toJSON() const
+    {
+        QJsonObject object{{QStringLiteral("line"), qint64(line)},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("value"), value},
+                           {QStringLiteral("masked"), masked}};
+        if (ignoredDuplicateOfLine)
+            object.insert(QStringLiteral("ignoredDuplicateOfLine"),
+                          qint64(*ignoredDuplicateOfLine));
+        return object;
+    }
+};
+
+QCoro::Task<MCPTool::Result> detectProject(MCPArguments arguments)
 {
     const std::optional<QString> given = arguments.string(QStringLiteral("folder"));
     if (!given)
@@ -54,10 +82,24 @@ QCoro::Task<MCPTool::Result> ReadTools::detectProject(MCPArguments arguments)
     co_return MCPToolOutput{summary, data};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::listEnvFiles(QPointer<MCPService> service,
-                                                     MCPArguments arguments)
+MCPTool detectProjectTool()
 {
-    const auto app = service->appArgument(arguments);
+    return {
+        QStringLiteral("detect_project"),
+        QStringLiteral("Suggest start commands, name and URL for a project folder by looking at "
+                       "package.json, Python entry points, Makefile, Docker Compose, scripts and "
+                       "README. Nothing is executed."),
+        MCPToolGroup::read,
+        MCPTool::schemaOf(
+            {MCPTool::stringArgument(QStringLiteral("folder"),
+                                     QStringLiteral("Absolute path of the project folder."))},
+            {QStringLiteral("folder")}),
+        [](MCPArguments arguments, MCPCallContext) { return detectProject(arguments); }};
+}
+
+QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
     QJsonArray files;
@@ -71,13 +113,24 @@ QCoro::Task<MCPTool::Result> ReadTools::listEnvFiles(QPointer<MCPService> servic
                             QJsonObject{{QStringLiteral("files"), files}}};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
-                                                MCPArguments arguments)
+MCPTool listEnvFilesTool(const QPointer<MCPToolContext>& context)
 {
-    const auto app = service->appArgument(arguments);
+    return {QStringLiteral("list_env_files"),
+            QStringLiteral("The .env files of an app: the configured ones, or those found in its "
+                           "folder."),
+            MCPToolGroup::read,
+            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
+            [context](MCPArguments arguments, MCPCallContext) {
+                return listEnvFiles(context, arguments);
+            }};
+}
+
+QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
-    const auto file = MCPService::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
+    const auto file = MCPAppReports::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
     if (!file)
         co_return std::unexpected(file.error().description());
     if (!file->exists)
@@ -85,20 +138,20 @@ QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
                                 QJsonObject{{QStringLiteral("file"), file->name},
                                             {QStringLiteral("variables"), QJsonArray()}}};
 
-    const EnvStore store(file->url, QDir(service->envBackupRoot()).filePath(app->id));
+    const EnvStore store(file->url, QDir(context->envBackupRoot()).filePath(app->id));
     const auto loaded = store.load();
     if (!loaded)
         co_return std::unexpected(loaded.error().description());
 
     const EnvDocument& document = loaded->document;
-    const bool showSensitive = service->settings().allowSensitiveValues();
+    const bool showSensitive = context->settings().allowSensitiveValues();
     // The first definition of each key, to mark the later ones in one pass.
     QHash<QString, qsizetype> firstLine;
     QJsonArray records;
     QStringList lines;
     for (qsizetype i = 0; i < document.lines().size(); ++i) {
         const EnvLine& content = document.lines().at(i).content;
-        MCPEnvVariable variable;
+        EnvVariable variable;
         if (const auto* entry = std::get_if<EnvEntry>(&content)) {
             variable.key = entry->key();
             variable.value = entry->value();
@@ -128,4 +181,29 @@ QCoro::Task<MCPTool::Result> ReadTools::readEnv(QPointer<MCPService> service,
                             + QStringLiteral(" variables\n") + lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), file->name},
                                                  {QStringLiteral("variables"), records}}};
+}
+
+MCPTool readEnvTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("read_env"),
+        QStringLiteral("Variables of an app's .env file. Values of sensitive keys (SECRET, "
+                       "TOKEN, PASSWORD, KEY, PRIVATE, CREDENTIAL) are masked unless the user "
+                       "allowed them. Duplicates after the first are marked as ignored."),
+        MCPToolGroup::read,
+        MCPTool::schemaOf(
+            {MCPTool::appArgument(),
+             MCPTool::stringArgument(QStringLiteral("file"),
+                                     QStringLiteral("File name relative to the app folder, e.g. "
+                                                    ".env.local. Default: the first .env file."))},
+            {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext) { return readEnv(context, arguments); }};
+}
+
+} // namespace
+
+QList<MCPTool> ProjectReadTools::tools(MCPToolContext* context)
+{
+    const QPointer<MCPToolContext> guard(context);
+    return {detectProjectTool(), listEnvFilesTool(guard), readEnvTool(guard)};
 }

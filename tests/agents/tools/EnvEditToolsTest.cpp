@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-class ActionToolsEnvTest : public ActionToolsFixture
+class EnvEditToolsTest : public ActionToolsFixture
 {
 protected:
     void SetUp() override
@@ -43,7 +43,7 @@ protected:
     QString env;
 };
 
-TEST_F(ActionToolsEnvTest, SetChangesTheFirstDefinitionOrAddsOneKeepingEveryOtherByte)
+TEST_F(EnvEditToolsTest, SetChangesTheFirstDefinitionOrAddsOneKeepingEveryOtherByte)
 {
     writeFile(env, "# settings\nPORT=1\n\nPORT=2\nDB_PASSWORD=old\n");
     makeActionService();
@@ -68,7 +68,7 @@ TEST_F(ActionToolsEnvTest, SetChangesTheFirstDefinitionOrAddsOneKeepingEveryOthe
     EXPECT_TRUE(prompter->asked().isEmpty());
 }
 
-TEST_F(ActionToolsEnvTest, SetCreatesAMissingFileAndTellsTheRunningAppAndTheOpenEditor)
+TEST_F(EnvEditToolsTest, SetCreatesAMissingFileAndTellsTheRunningAppAndTheOpenEditor)
 {
     writeFile(env, "A=1\n");
     makeActionService();
@@ -92,7 +92,7 @@ TEST_F(ActionToolsEnvTest, SetCreatesAMissingFileAndTellsTheRunningAppAndTheOpen
     EXPECT_EQ(readFile(web.folder + QStringLiteral("/config/.env.local")), "C=3\n");
 }
 
-TEST_F(ActionToolsEnvTest, UnwritableValuesKeysAndFilesLeaveTheFileUntouched)
+TEST_F(EnvEditToolsTest, UnwritableValuesKeysAndFilesLeaveTheFileUntouched)
 {
     const QByteArray latin1 = "NAME=caf\xe9\n";
     writeFile(web.folder + QStringLiteral("/.env.latin1"), latin1);
@@ -132,7 +132,7 @@ TEST_F(ActionToolsEnvTest, UnwritableValuesKeysAndFilesLeaveTheFileUntouched)
     EXPECT_TRUE(backups().isEmpty());
 }
 
-TEST_F(ActionToolsEnvTest, DeleteAsksThenRemovesEveryDefinition)
+TEST_F(EnvEditToolsTest, DeleteAsksThenRemovesEveryDefinition)
 {
     const QByteArray original = "PORT=1\n# keep\nPORT=2\nHOST=x\n";
     writeFile(env, original);
@@ -162,7 +162,7 @@ TEST_F(ActionToolsEnvTest, DeleteAsksThenRemovesEveryDefinition)
     EXPECT_EQ(backups().size(), 2);
 }
 
-TEST_F(ActionToolsEnvTest, AChangeMadeWhileTheUserDecidesIsNeverOverwritten)
+TEST_F(EnvEditToolsTest, AChangeMadeWhileTheUserDecidesIsNeverOverwritten)
 {
     writeFile(env, "PORT=1\nHOST=x\n");
     makeActionService();

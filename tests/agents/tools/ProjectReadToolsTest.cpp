@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-class ReadToolsEnvTest : public MCPServiceFixture
+class ProjectReadToolsTest : public MCPServiceFixture
 {
 protected:
     QJsonObject readEnv(const QString& appID, std::optional<QString> file = std::nullopt)
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(ReadToolsEnvTest, ReadEnvGivesPhysicalLinesDuplicatesAndMaskedValues)
+TEST_F(ProjectReadToolsTest, ReadEnvGivesPhysicalLinesDuplicatesAndMaskedValues)
 {
     const QString path = folder(QStringLiteral("web"));
     writeFile(path + QStringLiteral("/.env"),
@@ -63,7 +63,7 @@ TEST_F(ReadToolsEnvTest, ReadEnvGivesPhysicalLinesDuplicatesAndMaskedValues)
                    variable(7, QStringLiteral("EMPTY_SECRET"), QString(), false));
 }
 
-TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
+TEST_F(ProjectReadToolsTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
 {
     const QString path = folder(QStringLiteral("web"));
     writeFile(path + QStringLiteral("/.env"), "A=1\n");
@@ -115,7 +115,7 @@ TEST_F(ReadToolsEnvTest, ReadEnvChoosesTheFileInsideTheAppFolderOnly)
         EXPECT_JSON_EQ(readEnv(c.appID, c.file), c.expected);
 }
 
-TEST_F(ReadToolsEnvTest, ReadEnvNeverLeavesTheAppFolderThroughLinksOrConfiguredNames)
+TEST_F(ProjectReadToolsTest, ReadEnvNeverLeavesTheAppFolderThroughLinksOrConfiguredNames)
 {
     const QString outsideFolder = folder(QStringLiteral("outside"));
     writeFile(outsideFolder + QStringLiteral("/.env"), "SECRET=outside\n");
@@ -169,7 +169,7 @@ TEST_F(ReadToolsEnvTest, ReadEnvNeverLeavesTheAppFolderThroughLinksOrConfiguredN
     }
 }
 
-TEST_F(ReadToolsEnvTest, ReadEnvRefusesAFIFOOrAnOversizedFile)
+TEST_F(ProjectReadToolsTest, ReadEnvRefusesAFIFOOrAnOversizedFile)
 {
     const QString fifoFolder = folder(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoFolder + QStringLiteral("/.env")).constData(), 0600),
@@ -188,7 +188,7 @@ TEST_F(ReadToolsEnvTest, ReadEnvRefusesAFIFOOrAnOversizedFile)
                                   {}, true));
 }
 
-TEST_F(ReadToolsEnvTest, ReadEnvReportsAFileThatIsNotUTF8)
+TEST_F(ProjectReadToolsTest, ReadEnvReportsAFileThatIsNotUTF8)
 {
     const QString path = folder(QStringLiteral("web"));
     writeFile(path + QStringLiteral("/.env"), "A=\xff\xfe\n");
@@ -199,7 +199,7 @@ TEST_F(ReadToolsEnvTest, ReadEnvReportsAFileThatIsNotUTF8)
     EXPECT_FALSE(result.contains(QStringLiteral("structuredContent")));
 }
 
-TEST_F(ReadToolsEnvTest, ListEnvFilesNamesTheConfiguredOrDiscoveredFiles)
+TEST_F(ProjectReadToolsTest, ListEnvFilesNamesTheConfiguredOrDiscoveredFiles)
 {
     const QString path = folder(QStringLiteral("web"));
     writeFile(path + QStringLiteral("/.env"), "A=1\n");
@@ -224,7 +224,7 @@ TEST_F(ReadToolsEnvTest, ListEnvFilesNamesTheConfiguredOrDiscoveredFiles)
               QStringLiteral(".env, .env.local"));
 }
 
-TEST_F(ReadToolsEnvTest, DetectProjectExpandsTheHomeFolderAndRefusesWhatIsNoFolder)
+TEST_F(ProjectReadToolsTest, DetectProjectExpandsTheHomeFolderAndRefusesWhatIsNoFolder)
 {
     const QString site = environment.home() + QStringLiteral("/code/site");
     writeFile(site + QStringLiteral("/package.json"),

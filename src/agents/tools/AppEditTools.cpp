@@ -1,12 +1,13 @@
-// add_app, update_app and remove_app. Entries are validated before the user is asked, so the
-// user is never asked about an entry that cannot be stored.
+#include "agents/tools/AppEditTools.h"
 
-#include "agents/MCPService.h"
 #include "agents/tools/ActionSteps.h"
-#include "agents/tools/ActionTools.h"
+#include "agents/tools/MCPAppReports.h"
+#include "agents/tools/MCPToolContext.h"
 #include "core/AppStore.h"
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -51,10 +52,8 @@ QStringList changeDetails(const AppEntry& current, const AppEntry& changed)
     return details;
 }
 
-} // namespace
-
-QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
-                                                 MCPArguments arguments, MCPCallContext context)
+QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                    MCPCallContext call)
 {
     AppEntry entry;
     const std::optional<QString> name = arguments.string(QStringLiteral("name"));
@@ -73,32 +72,59 @@ QCoro::Task<MCPTool::Result> ActionTools::addApp(QPointer<MCPService> service,
     entry.envFiles = arguments.stringArray(QStringLiteral("env_files")).value_or(QStringList());
     entry.notes = arguments.string(QStringLiteral("notes")).value_or(QString());
 
-    const auto valid = service->store()->validate(entry);
+    const auto valid = context->store()->validate(entry);
     if (!valid)
         co_return failure(valid.error().description());
     const QStringList details{QStringLiteral("Comando: ") + valid->command,
                               QStringLiteral("Cartella: ") + valid->folder};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
-        service, context, QStringLiteral("aggiungere l'app ") + quoted(valid->name), details,
+        context, call, QStringLiteral("aggiungere l'app ") + quoted(valid->name), details,
         QStringLiteral("Aggiungi"));
     if (denied)
         co_return std::move(*denied);
 
-    const auto stored = service->store()->add(*valid);
+    const auto stored = context->store()->add(*valid);
     if (!stored)
         co_return failure(stored.error().description());
     // An approval left behind for an earlier app of the same id must not cover this one.
-    if (auto forgotten = service->settings().forgetTrust(stored->id); !forgotten)
+    if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
         co_return failure(forgotten.error());
     co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ")
                                 + stored->id + QLatin1Char('.'),
-                            service->appInfo(*stored).toJSON()};
+                            MCPAppReports::appInfo(*context, *stored).toJSON()};
 }
 
-QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service,
-                                                    MCPArguments arguments, MCPCallContext context)
+MCPTool addAppTool(const QPointer<MCPToolContext>& context)
 {
-    const auto found = service->appArgument(arguments);
+    const auto string = &MCPTool::stringArgument;
+    return {QStringLiteral("add_app"),
+            QStringLiteral("Register a new app. The user is asked to confirm in Orvane Deploy. Use "
+                           "detect_project first to find a start command."),
+            MCPToolGroup::editApps,
+            MCPTool::schemaOf(
+                {string(QStringLiteral("name"), QStringLiteral("Display name.")),
+                 string(QStringLiteral("folder"),
+                        QStringLiteral("Absolute path of the project folder.")),
+                 string(QStringLiteral("command"),
+                        QStringLiteral("Start command, run with the user's login shell in the "
+                                       "folder.")),
+                 string(QStringLiteral("url"),
+                        QStringLiteral("Optional URL, may use ${VAR} or ${VAR:-default} from .env "
+                                       "files, e.g. http://localhost:${PORT}.")),
+                 {QStringLiteral("env_files"), QStringLiteral("array"),
+                  QStringLiteral("Optional .env files relative to the folder. Empty: detected "
+                                 "automatically.")},
+                 string(QStringLiteral("notes"), QStringLiteral("Optional notes."))},
+                {QStringLiteral("name"), QStringLiteral("folder"), QStringLiteral("command")}),
+            [context](MCPArguments arguments, MCPCallContext call) {
+                return addApp(context, arguments, call);
+            }};
+}
+
+QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                       MCPCallContext call)
+{
+    const auto found = MCPAppReports::appArgument(*context, arguments);
     if (!found)
         co_return failure(found.error().description());
     const QString appValue = *arguments.string(QStringLiteral("app"));
@@ -106,7 +132,7 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
     // The command and folder change the user allowed, once asked.
     std::optional<QStringList> allowed;
     for (;;) {
-        const auto valid = service->store()->validate(withChanges(current, arguments));
+        const auto valid = context->store()->validate(withChanges(current, arguments));
         if (!valid)
             co_return failure(valid.error().description());
         const QStringList details = changeDetails(current, *valid);
@@ -114,60 +140,105 @@ QCoro::Task<MCPTool::Result> ActionTools::updateApp(QPointer<MCPService> service
             // The user's answer covers only what was shown: a change made meanwhile by the user
             // or another agent to the command or folder is put to the user again.
             ActionSteps::Step denied = co_await ActionSteps::askUser(
-                service, context, QStringLiteral("modificare l'app ") + quoted(current.name),
-                details, QStringLiteral("Modifica"));
+                context, call, QStringLiteral("modificare l'app ") + quoted(current.name), details,
+                QStringLiteral("Modifica"));
             if (denied)
                 co_return std::move(*denied);
             allowed = details;
             // The agent's fields go onto the entry as it is now, not as it was before the wait.
-            const std::optional<AppEntry> now = service->store()->find(current.id);
+            const std::optional<AppEntry> now = context->store()->find(current.id);
             if (!now)
                 co_return failure(MCPToolError::appNotFound(appValue).description());
             current = *now;
             continue;
         }
 
-        const auto stored = service->store()->update(*valid);
+        const auto stored = context->store()->update(*valid);
         if (!stored)
             co_return failure(stored.error().description());
         QString summary = QStringLiteral("Updated ") + stored->name + QLatin1Char('.');
         if (!details.isEmpty()) {
-            if (auto forgotten = service->settings().forgetTrust(stored->id); !forgotten)
+            if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
                 co_return failure(forgotten.error());
-            if (service->processManager()->process(stored->id)->isActive())
+            if (context->processManager()->process(stored->id)->isActive())
                 summary += QStringLiteral(" It is running with the old configuration: restart it "
                                           "to apply the change.");
         }
-        co_return MCPToolOutput{summary, service->appInfo(*stored).toJSON()};
+        co_return MCPToolOutput{summary, MCPAppReports::appInfo(*context, *stored).toJSON()};
     }
 }
 
-QCoro::Task<MCPTool::Result> ActionTools::removeApp(QPointer<MCPService> service,
-                                                    MCPArguments arguments, MCPCallContext context)
+MCPTool updateAppTool(const QPointer<MCPToolContext>& context)
 {
-    const auto app = service->appArgument(arguments);
+    const auto string = &MCPTool::stringArgument;
+    return {
+        QStringLiteral("update_app"),
+        QStringLiteral("Change an app's name, folder, command, URL, .env files or notes. Only "
+                       "the given fields change. Changing the folder or the command asks the "
+                       "user for confirmation."),
+        MCPToolGroup::editApps,
+        MCPTool::schemaOf(
+            {MCPTool::appArgument(),
+             string(QStringLiteral("name"), QStringLiteral("New display name.")),
+             string(QStringLiteral("folder"), QStringLiteral("New absolute folder path.")),
+             string(QStringLiteral("command"), QStringLiteral("New start command.")),
+             string(QStringLiteral("url"), QStringLiteral("New URL; an empty string removes it.")),
+             {QStringLiteral("env_files"), QStringLiteral("array"),
+              QStringLiteral("New .env files; an empty list means automatic detection.")},
+             string(QStringLiteral("notes"), QStringLiteral("New notes."))},
+            {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext call) {
+            return updateApp(context, arguments, call);
+        }};
+}
+
+QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                       MCPCallContext call)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return failure(app.error().description());
     const QStringList details{QStringLiteral("La cartella ") + app->folder
                               + QStringLiteral(" non viene toccata.")};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
-        service, context, QStringLiteral("rimuovere l'app ") + quoted(app->name), details,
+        context, call, QStringLiteral("rimuovere l'app ") + quoted(app->name), details,
         QStringLiteral("Rimuovi"));
     if (denied)
         co_return std::move(*denied);
 
-    if (service->processManager()->process(app->id)->isActive()) {
-        service->processManager()->stop(app->id);
-        co_await ActionSteps::waitWhileActive(service, app->id, ActionSteps::stopWait);
-        if (!service)
+    if (context->processManager()->process(app->id)->isActive()) {
+        context->processManager()->stop(app->id);
+        co_await ActionSteps::waitWhileActive(context, app->id, ActionSteps::stopWait);
+        if (!context)
             co_return ActionSteps::serviceGone();
     }
     // The removal goes on whatever the status after the wait.
-    if (auto removed = service->store()->remove(app->id); !removed)
+    if (auto removed = context->store()->remove(app->id); !removed)
         co_return failure(removed.error().description());
-    if (auto forgotten = service->settings().forgetTrust(app->id); !forgotten)
+    if (auto forgotten = context->settings().forgetTrust(app->id); !forgotten)
         co_return failure(forgotten.error());
     co_return MCPToolOutput{QStringLiteral("Removed ") + app->name
                                 + QStringLiteral(". Its folder was not touched."),
                             std::nullopt};
+}
+
+MCPTool removeAppTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("remove_app"),
+        QStringLiteral("Remove an app from Orvane Deploy (stopping it first). The project folder "
+                       "is not touched. Asks the user for confirmation."),
+        MCPToolGroup::editApps,
+        MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext call) {
+            return removeApp(context, arguments, call);
+        }};
+}
+
+} // namespace
+
+QList<MCPTool> AppEditTools::tools(MCPToolContext* context)
+{
+    const QPointer<MCPToolContext> guard(context);
+    return {addAppTool(guard), updateAppTool(guard), removeAppTool(guard)};
 }

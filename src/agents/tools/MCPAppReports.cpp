@@ -1,11 +1,10 @@
-// The lookups and descriptions that every agent tool shares.
+#include "agents/tools/MCPAppReports.h"
 
-#include "agents/MCPService.h"
 #include "agents/tools/MCPText.h"
+#include "agents/tools/MCPToolContext.h"
 #include "core/AppStore.h"
 #include "core/PathResolution.h"
 #include "core/PortDecisions.h"
-#include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "env/EnvDefinitions.h"
 #include "env/EnvDiscovery.h"
@@ -13,31 +12,54 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSet>
 #include <algorithm>
 
-std::expected<AppEntry, MCPToolError> MCPService::findApp(const QString& value) const
+QJsonObject MCPAppInfo::toJSON() const
+{
+    QJsonObject object{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("folder"), folder},
+                       {QStringLiteral("command"), command},
+                       {QStringLiteral("status"), status}};
+    if (url)
+        object.insert(QStringLiteral("url"), *url);
+    if (resolvedURL)
+        object.insert(QStringLiteral("resolvedURL"), *resolvedURL);
+    if (envFiles)
+        object.insert(QStringLiteral("envFiles"), QJsonArray::fromStringList(*envFiles));
+    if (port)
+        object.insert(QStringLiteral("port"), int(*port));
+    if (portInUseBy)
+        object.insert(QStringLiteral("portInUseBy"), *portInUseBy);
+    return object;
+}
+
+std::expected<AppEntry, MCPToolError> MCPAppReports::findApp(const MCPToolContext& context,
+                                                             const QString& value)
 {
     const QString wanted = MCPText::trimBlanks(value);
-    if (std::optional<AppEntry> app = m_store->find(wanted))
+    if (std::optional<AppEntry> app = context.store()->find(wanted))
         return *std::move(app);
-    for (const AppEntry& app : m_store->apps()) {
+    for (const AppEntry& app : context.store()->apps()) {
         if (app.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return app;
     }
     return std::unexpected(MCPToolError::appNotFound(value));
 }
 
-std::expected<AppEntry, MCPToolError> MCPService::appArgument(const MCPArguments& arguments) const
+std::expected<AppEntry, MCPToolError> MCPAppReports::appArgument(const MCPToolContext& context,
+                                                                 const MCPArguments& arguments)
 {
     const std::optional<QString> value = arguments.string(QStringLiteral("app"));
     if (!value)
         return std::unexpected(MCPToolError::missingArgument(QStringLiteral("app")));
-    return findApp(*value);
+    return findApp(context, *value);
 }
 
 std::expected<EditableEnvFile, MCPToolError>
-MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& file)
+MCPAppReports::resolveEnvFile(const AppEntry& app, const std::optional<QString>& file)
 {
     const QString argument = QStringLiteral("file");
     const auto outside = [&] {
@@ -72,7 +94,7 @@ MCPService::resolveEnvFile(const AppEntry& app, const std::optional<QString>& fi
     return inside(EditableEnvFile{*file, path, info.exists() || info.isSymLink()});
 }
 
-QString MCPService::statusText(AppProcess::Status status)
+QString MCPAppReports::statusText(AppProcess::Status status)
 {
     switch (status.kind) {
     case AppProcess::Status::Kind::stopped:
@@ -88,12 +110,12 @@ QString MCPService::statusText(AppProcess::Status status)
     return {};
 }
 
-QString MCPService::statusText(const QString& appID) const
+QString MCPAppReports::statusText(const MCPToolContext& context, const QString& appID)
 {
-    return statusText(m_processManager->process(appID)->status());
+    return statusText(context.processManager()->process(appID)->status());
 }
 
-MCPAppInfo MCPService::appInfo(const AppEntry& app) const
+MCPAppInfo MCPAppReports::appInfo(const MCPToolContext& context, const AppEntry& app)
 {
     MCPAppInfo info;
     info.id = app.id;
@@ -105,13 +127,14 @@ MCPAppInfo MCPService::appInfo(const AppEntry& app) const
         if (const std::optional<QUrl> url = resolution->url())
             info.resolvedURL = url->toString();
     }
-    info.status = statusText(app.id);
+    info.status = statusText(context, app.id);
     return info;
 }
 
-QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
+QCoro::Task<MCPAppInfo> MCPAppReports::detailedAppInfo(QPointer<MCPToolContext> context,
+                                                       AppEntry app)
 {
-    MCPAppInfo info = appInfo(app);
+    MCPAppInfo info = appInfo(*context, app);
     QStringList envFiles;
     for (const EditableEnvFile& file : editableEnvFiles(app))
         envFiles.append(file.exists ? file.name : file.name + QStringLiteral(" (not created yet)"));
@@ -120,22 +143,21 @@ QCoro::Task<MCPAppInfo> MCPService::detailedAppInfo(AppEntry app)
     if (!info.port)
         co_return info;
 
-    const QPointer<MCPService> self(this);
-    const ListenerSearch search = m_listenerSearch;
+    const MCPToolContext::ListenerSearch search = context->listenerSearch();
     const QList<PortOwner> owners = co_await search(*info.port);
-    if (!self)
+    if (!context)
         co_return info;
     if (const auto conflict =
-            PortDecisions::conflict(owners, m_processManager->runningGroups(), app.id))
+            PortDecisions::conflict(owners, context->processManager()->runningGroups(), app.id))
         info.portInUseBy = conflict->owner.name + QStringLiteral(" (PID ")
                            + QString::number(conflict->owner.pid) + QLatin1Char(')');
     co_return info;
 }
 
-QStringList MCPService::sensitiveValues(const AppEntry& app) const
+QStringList MCPAppReports::sensitiveValues(const MCPToolContext& context, const AppEntry& app)
 {
     QStringList values;
-    if (m_settings.allowSensitiveValues())
+    if (context.settings().allowSensitiveValues())
         return values;
     QSet<QString> seen;
     // Every definition in every file, not only the one that wins: an overridden or duplicate

@@ -1,13 +1,16 @@
-// list_apps, get_app and get_logs. A handler is only ever started by the service, so the guard
-// is valid when it starts; it is checked again after every wait.
+// A handler is only ever started by the service, so the context is there when it starts; it is
+// checked again after every wait.
 
-#include "agents/MCPService.h"
+#include "agents/tools/AppReadTools.h"
+
+#include "agents/tools/MCPAppReports.h"
 #include "agents/tools/MCPText.h"
-#include "agents/tools/ReadTools.h"
+#include "agents/tools/MCPToolContext.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -30,15 +33,13 @@ QString logPrefix(LogLine::Source source)
     return {};
 }
 
-} // namespace
-
-QCoro::Task<MCPTool::Result> ReadTools::listApps(QPointer<MCPService> service)
+QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context)
 {
-    const QList<AppEntry>& apps = service->store()->apps();
+    const QList<AppEntry>& apps = context->store()->apps();
     QJsonArray records;
     QStringList lines;
     for (const AppEntry& app : apps) {
-        const MCPAppInfo info = service->appInfo(app);
+        const MCPAppInfo info = MCPAppReports::appInfo(*context, app);
         records.append(info.toJSON());
         lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id
                      + QStringLiteral("]: ") + info.status + middleDot + app.command);
@@ -50,12 +51,21 @@ QCoro::Task<MCPTool::Result> ReadTools::listApps(QPointer<MCPService> service)
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("apps"), records}}};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCPArguments arguments)
+MCPTool listAppsTool(const QPointer<MCPToolContext>& context)
 {
-    const auto app = service->appArgument(arguments);
+    return {QStringLiteral("list_apps"),
+            QStringLiteral("List the apps registered in Orvane Deploy with their folder, start "
+                           "command, URL and status (stopped, running, stopping, failed)."),
+            MCPToolGroup::read, MCPTool::schemaOf({}, {}),
+            [context](MCPArguments, MCPCallContext) { return listApps(context); }};
+}
+
+QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
-    const MCPAppInfo info = co_await service->detailedAppInfo(*app);
+    const MCPAppInfo info = co_await MCPAppReports::detailedAppInfo(context, *app);
 
     QString summary = info.name + QStringLiteral(" [") + info.id + QStringLiteral("] is ")
                       + info.status + QStringLiteral(". Command: ") + info.command
@@ -68,18 +78,27 @@ QCoro::Task<MCPTool::Result> ReadTools::getApp(QPointer<MCPService> service, MCP
     co_return MCPToolOutput{summary, info.toJSON()};
 }
 
-QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service,
-                                                MCPArguments arguments)
+MCPTool getAppTool(const QPointer<MCPToolContext>& context)
 {
-    const auto app = service->appArgument(arguments);
+    return {
+        QStringLiteral("get_app"),
+        QStringLiteral("Details of one app: configuration, status, .env files, local port and "
+                       "whether another process is already listening on it."),
+        MCPToolGroup::read, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext) { return getApp(context, arguments); }};
+}
+
+QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return std::unexpected(app.error().description());
     const qint64 wanted =
         std::clamp(arguments.integer(QStringLiteral("lines")).value_or(defaultLogLines), qint64(1),
                    maximumLogLines);
 
-    const QList<LogLine>& log = service->processManager()->process(app->id)->lines();
-    const QStringList sensitive = service->sensitiveValues(*app);
+    const QList<LogLine>& log = context->processManager()->process(app->id)->lines();
+    const QStringList sensitive = MCPAppReports::sensitiveValues(*context, *app);
     QStringList lines;
     QJsonArray data;
     for (qsizetype i = std::max<qsizetype>(0, log.size() - wanted); i < log.size(); ++i) {
@@ -95,4 +114,27 @@ QCoro::Task<MCPTool::Result> ReadTools::getLogs(QPointer<MCPService> service,
                         : lines.join(QLatin1Char('\n'));
     co_return MCPToolOutput{
         summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}}};
+}
+
+MCPTool getLogsTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("get_logs"),
+        QStringLiteral("Last lines of an app's output since it was started from Orvane Deploy "
+                       "(stdout, stderr and Orvane Deploy messages). Sensitive .env values are "
+                       "masked."),
+        MCPToolGroup::read,
+        MCPTool::schemaOf({MCPTool::appArgument(),
+                           {QStringLiteral("lines"), QStringLiteral("integer"),
+                            QStringLiteral("Number of lines, default 200, maximum 2000.")}},
+                          {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext) { return getLogs(context, arguments); }};
+}
+
+} // namespace
+
+QList<MCPTool> AppReadTools::tools(MCPToolContext* context)
+{
+    const QPointer<MCPToolContext> guard(context);
+    return {listAppsTool(guard), getAppTool(guard), getLogsTool(guard)};
 }

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-class ActionToolsStopTest : public ActionToolsFixture
+class ControlToolsStopTest : public ActionToolsFixture
 {
 protected:
     // Starts the app directly, as the user would, and waits until it is past its shell's start.
@@ -13,7 +13,7 @@ protected:
     }
 };
 
-TEST_F(ActionToolsStopTest, StopAnswersWithTheStatusAfterTheWait)
+TEST_F(ControlToolsStopTest, StopAnswersWithTheStatusAfterTheWait)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService();
@@ -30,7 +30,7 @@ TEST_F(ActionToolsStopTest, StopAnswersWithTheStatusAfterTheWait)
     EXPECT_TRUE(prompter->asked().isEmpty());
 }
 
-TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
+TEST_F(ControlToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService();
@@ -55,7 +55,7 @@ TEST_F(ActionToolsStopTest, RestartOfARunningAppAsksLikeAStartAndRunsItAgain)
     EXPECT_NE(secondGroup, firstGroup);
 }
 
-TEST_F(ActionToolsStopTest, StopAllAsksWithTheCountAndWaitsForEveryGroup)
+TEST_F(ControlToolsStopTest, StopAllAsksWithTheCountAndWaitsForEveryGroup)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     const AppEntry api = addApp(QStringLiteral("api"), readySleeper);

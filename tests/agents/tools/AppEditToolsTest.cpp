@@ -1,6 +1,6 @@
 #include "ActionToolsFixture.h"
 
-class ActionToolsAppsTest : public ActionToolsFixture
+class AppEditToolsTest : public ActionToolsFixture
 {
 protected:
     // Pretends the user approved `command` for `appID` earlier.
@@ -13,7 +13,7 @@ protected:
     }
 };
 
-TEST_F(ActionToolsAppsTest, AddAsksAboutTheValidatedEntryAndForgetsAnOldApproval)
+TEST_F(AppEditToolsTest, AddAsksAboutTheValidatedEntryAndForgetsAnOldApproval)
 {
     const QString site = folder(QStringLiteral("site"));
     trust(QStringLiteral("my-site"), QStringLiteral("npm start"));
@@ -54,7 +54,7 @@ TEST_F(ActionToolsAppsTest, AddAsksAboutTheValidatedEntryAndForgetsAnOldApproval
     EXPECT_TRUE(QFileInfo(site).isDir());
 }
 
-TEST_F(ActionToolsAppsTest, ARefusedAddStoresNothing)
+TEST_F(AppEditToolsTest, ARefusedAddStoresNothing)
 {
     makeActionService();
     refuseEveryQuestion();
@@ -69,7 +69,7 @@ TEST_F(ActionToolsAppsTest, ARefusedAddStoresNothing)
     EXPECT_FALSE(QFileInfo::exists(Paths::appsFile()));
 }
 
-TEST_F(ActionToolsAppsTest, OtherFieldsChangeWithoutAQuestion)
+TEST_F(AppEditToolsTest, OtherFieldsChangeWithoutAQuestion)
 {
     AppEntry web = app(QStringLiteral("web"), QStringLiteral("web"), folder(QStringLiteral("web")),
                        QStringLiteral("npm run dev"), QStringLiteral("http://localhost:3000"));
@@ -118,7 +118,7 @@ TEST_F(ActionToolsAppsTest, OtherFieldsChangeWithoutAQuestion)
     EXPECT_TRUE(settings.isTrusted(web));
 }
 
-TEST_F(ActionToolsAppsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval)
+TEST_F(AppEditToolsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     const QString other = folder(QStringLiteral("other"));
@@ -167,7 +167,7 @@ TEST_F(ActionToolsAppsTest, ACommandOrFolderChangeIsAskedAndWithdrawsTheApproval
                    .prompt()));
 }
 
-TEST_F(ActionToolsAppsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
+TEST_F(AppEditToolsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     writeFile(web.folder + QStringLiteral("/keep.txt"), "kept");
@@ -191,7 +191,7 @@ TEST_F(ActionToolsAppsTest, RemoveStopsTheRunningAppAndLeavesItsFolder)
     EXPECT_EQ(readFile(web.folder + QStringLiteral("/keep.txt")), "kept");
 }
 
-TEST_F(ActionToolsAppsTest, AnUnansweredRemovalExpiresAndTheAppStays)
+TEST_F(AppEditToolsTest, AnUnansweredRemovalExpiresAndTheAppStays)
 {
     const AppEntry web = addApp(QStringLiteral("web"), readySleeper);
     makeActionService(1s);
@@ -205,7 +205,7 @@ TEST_F(ActionToolsAppsTest, AnUnansweredRemovalExpiresAndTheAppStays)
     EXPECT_EQ(service->activity()->entries().last().outcome, MCPActivityLog::Outcome::denied);
 }
 
-TEST_F(ActionToolsAppsTest, WithoutAnyoneToAskEveryQuestionIsDeclined)
+TEST_F(AppEditToolsTest, WithoutAnyoneToAskEveryQuestionIsDeclined)
 {
     addApp(QStringLiteral("web"), readySleeper);
     // A service made without a gate has nobody to put the question to.

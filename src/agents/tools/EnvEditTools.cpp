@@ -1,17 +1,16 @@
-// set_env_var and delete_env_var. Writes go through the env store against the hash of the bytes
-// that were loaded, so a change another program made in the meantime is never overwritten; the
-// editor registry is told at once, so the user's open session sees the agent's change.
+#include "agents/tools/EnvEditTools.h"
 
-#include "agents/MCPService.h"
 #include "agents/tools/ActionSteps.h"
-#include "agents/tools/ActionTools.h"
+#include "agents/tools/MCPAppReports.h"
 #include "agents/tools/MCPText.h"
+#include "agents/tools/MCPToolContext.h"
 #include "core/ProcessManager.h"
 #include "env/EnvEditorRegistry.h"
 #include "env/EnvStore.h"
 #include "env/EnvSyntax.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -42,10 +41,10 @@ enum class WithValue
     yes
 };
 
-std::expected<Target, QString> readTarget(const MCPService& service, const MCPArguments& arguments,
-                                          WithValue withValue)
+std::expected<Target, QString> readTarget(const MCPToolContext& context,
+                                          const MCPArguments& arguments, WithValue withValue)
 {
-    const auto app = service.appArgument(arguments);
+    const auto app = MCPAppReports::appArgument(context, arguments);
     if (!app)
         return std::unexpected(app.error().description());
     const std::optional<QString> key = arguments.string(QStringLiteral("key"));
@@ -60,34 +59,43 @@ std::expected<Target, QString> readTarget(const MCPService& service, const MCPAr
                 MCPToolError::missingArgument(QStringLiteral("value")).description());
         value = given.toString();
     }
-    const auto file = MCPService::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
+    const auto file = MCPAppReports::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
     if (!file)
         return std::unexpected(file.error().description());
     return Target{*app, *key, value, *file};
 }
 
-EnvStore storeFor(const MCPService& service, const Target& target)
+EnvStore storeFor(const MCPToolContext& context, const Target& target)
 {
-    return EnvStore(target.file.url, QDir(service.envBackupRoot()).filePath(target.app.id));
+    return EnvStore(target.file.url, QDir(context.envBackupRoot()).filePath(target.app.id));
 }
 
-void noteWrite(const MCPService& service, const Target& target)
+void noteWrite(const MCPToolContext& context, const Target& target)
 {
-    if (EnvEditorRegistry* editors = service.envEditors())
+    if (EnvEditorRegistry* editors = context.envEditors())
         editors->noteExternalWrite(target.file.url);
 }
 
-} // namespace
-
-QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service,
-                                                    MCPArguments arguments)
+MCPToolArgument envKey()
 {
-    const auto target = readTarget(*service, arguments, WithValue::yes);
+    return MCPTool::stringArgument(QStringLiteral("key"), QStringLiteral("Variable name."));
+}
+
+MCPToolArgument envFile()
+{
+    return MCPTool::stringArgument(
+        QStringLiteral("file"),
+        QStringLiteral("File relative to the app folder. Default: the first .env file."));
+}
+
+QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto target = readTarget(*context, arguments, WithValue::yes);
     if (!target)
         co_return failure(target.error());
     const QString& value = target->value;
 
-    const EnvStore store = storeFor(*service, *target);
+    const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
         co_return failure(loaded.error().description());
@@ -105,13 +113,13 @@ QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
         co_return failure(written.error().description());
-    noteWrite(*service, *target);
+    noteWrite(*context, *target);
 
-    const bool masked = isSensitiveKey(key) && !service->settings().allowSensitiveValues();
+    const bool masked = isSensitiveKey(key) && !context->settings().allowSensitiveValues();
     QString summary = (added ? QStringLiteral("Added ") : QStringLiteral("Set ")) + key
                       + QLatin1Char('=') + (masked ? MCPText::mask : value) + QStringLiteral(" in ")
                       + target->file.name + QLatin1Char('.');
-    if (service->processManager()->process(target->app.id)->isActive())
+    if (context->processManager()->process(target->app.id)->isActive())
         summary += QLatin1Char(' ') + target->app.name
                    + QStringLiteral(" is running: restart it to apply the change.");
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), target->file.name},
@@ -119,15 +127,32 @@ QCoro::Task<MCPTool::Result> ActionTools::setEnvVar(QPointer<MCPService> service
                                                  {QStringLiteral("added"), added}}};
 }
 
-QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> service,
-                                                       MCPArguments arguments,
-                                                       MCPCallContext context)
+MCPTool setEnvVarTool(const QPointer<MCPToolContext>& context)
 {
-    const auto target = readTarget(*service, arguments, WithValue::no);
+    return {
+        QStringLiteral("set_env_var"),
+        QStringLiteral("Set a variable in an app's .env file, adding it at the end if missing. "
+                       "Every other line is kept as it is; a backup is saved first. Fails if the "
+                       "file changed in the meantime."),
+        MCPToolGroup::editEnv,
+        MCPTool::schemaOf({MCPTool::appArgument(), envKey(),
+                           MCPTool::stringArgument(QStringLiteral("value"),
+                                                   QStringLiteral("New value, on one line.")),
+                           envFile()},
+                          {QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value")}),
+        [context](MCPArguments arguments, MCPCallContext) {
+            return setEnvVar(context, arguments);
+        }};
+}
+
+QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                          MCPCallContext call)
+{
+    const auto target = readTarget(*context, arguments, WithValue::no);
     if (!target)
         co_return failure(target.error());
 
-    const EnvStore store = storeFor(*service, *target);
+    const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
         co_return failure(loaded.error().description());
@@ -149,7 +174,7 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
         co_return multilineRefusal(key);
 
     ActionSteps::Step denied = co_await ActionSteps::askUser(
-        service, context,
+        context, call,
         QStringLiteral("eliminare ") + key + QStringLiteral(" da ") + target->file.name
             + QStringLiteral(" di «") + target->app.name + QStringLiteral("»"),
         QStringList(), QStringLiteral("Elimina"));
@@ -165,11 +190,33 @@ QCoro::Task<MCPTool::Result> ActionTools::deleteEnvVar(QPointer<MCPService> serv
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
         co_return failure(written.error().description());
-    noteWrite(*service, *target);
+    noteWrite(*context, *target);
     const qsizetype count = definitions.size();
     co_return MCPToolOutput{
         QStringLiteral("Deleted ") + key + QStringLiteral(" from ") + target->file.name
             + QStringLiteral(" (") + QString::number(count)
             + (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")),
         std::nullopt};
+}
+
+MCPTool deleteEnvVarTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("delete_env_var"),
+        QStringLiteral("Delete a variable (every definition of it) from an app's .env file. Asks "
+                       "the user for confirmation; a backup is saved first."),
+        MCPToolGroup::editEnv,
+        MCPTool::schemaOf({MCPTool::appArgument(), envKey(), envFile()},
+                          {QStringLiteral("app"), QStringLiteral("key")}),
+        [context](MCPArguments arguments, MCPCallContext call) {
+            return deleteEnvVar(context, arguments, call);
+        }};
+}
+
+} // namespace
+
+QList<MCPTool> EnvEditTools::tools(MCPToolContext* context)
+{
+    const QPointer<MCPToolContext> guard(context);
+    return {setEnvVarTool(guard), deleteEnvVarTool(guard)};
 }

@@ -1,0 +1,389 @@
+// A handler is only ever started by the service, so the context is there when it starts; it is
+// checked again after every wait.
+
+#include "agents/tools/ControlTools.h"
+
+#include "agents/tools/ActionSteps.h"
+#include "agents/tools/MCPAppReports.h"
+#include "agents/tools/MCPText.h"
+#include "agents/tools/MCPToolContext.h"
+#include "core/AppStore.h"
+#include "core/BrowserCatalog.h"
+#include "core/GeneralSettings.h"
+#include "core/PortDecisions.h"
+#include "core/ProcessManager.h"
+#include "env/EnvDiscovery.h"
+
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+using Step = ActionSteps::Step;
+
+// How long a start or restart waits for the app to settle.
+constexpr std::chrono::milliseconds defaultSettle{3000};
+constexpr std::chrono::milliseconds minimumSettle{500};
+constexpr std::chrono::milliseconds maximumSettle{15000};
+// After a restart's stop, how long the app is given to come back, and how often it is seen.
+constexpr std::chrono::milliseconds comeBackWait{3000};
+constexpr std::chrono::milliseconds comeBackPollInterval{100};
+// Output lines in the report after a start.
+constexpr qsizetype reportLines = 20;
+
+bool isActive(const MCPToolContext& context, const QString& appID)
+{
+    return context.processManager()->process(appID)->isActive();
+}
+
+MCPTool::Result failure(const QString& description)
+{
+    return std::unexpected(description);
+}
+
+MCPToolOutput alreadyActive(const MCPToolContext& context, const AppEntry& app)
+{
+    return MCPToolOutput{app.name + QStringLiteral(" is already ")
+                             + MCPAppReports::statusText(context, app.id) + QLatin1Char('.'),
+                         std::nullopt};
+}
+
+MCPToolArgument waitSeconds()
+{
+    return {QStringLiteral("wait_seconds"), QStringLiteral("number"),
+            QStringLiteral("Seconds to wait for the app to settle before answering, default 3, "
+                           "maximum 15.")};
+}
+
+// Asks before starting the app's command unless the user lets starts go unasked or trusts the
+// command; a start the user allowed makes the command trusted.
+QCoro::Task<Step> confirmStart(QPointer<MCPToolContext> context, MCPCallContext call, AppEntry app)
+{
+    const MCPSettings& settings = context->settings();
+    if (!settings.confirmControl() || settings.isTrusted(app))
+        co_return std::nullopt;
+    const QStringList details{QStringLiteral("Comando: ") + app.command,
+                              QStringLiteral("Cartella: ") + app.folder};
+    const Step denied = co_await ActionSteps::askUser(
+        context, call, QStringLiteral("avviare «") + app.name + QStringLiteral("»"), details,
+        QStringLiteral("Avvia"));
+    if (denied)
+        co_return denied;
+    if (auto trusted = context->settings().trustCommand(app); !trusted)
+        co_return MCPTool::Result(std::unexpected(trusted.error()));
+    co_return std::nullopt;
+}
+
+// The refusal when another process listens on the app's local port.
+QCoro::Task<Step> portRefusal(QPointer<MCPToolContext> context, AppEntry app)
+{
+    const std::optional<quint16> port = appPort(app);
+    if (!port)
+        co_return std::nullopt;
+    const MCPToolContext::ListenerSearch search = context->listenerSearch();
+    const QList<PortOwner> owners = co_await search(*port);
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    const std::optional<PortConflict> conflict =
+        PortDecisions::conflict(owners, context->processManager()->runningGroups(), app.id);
+    if (!conflict)
+        co_return std::nullopt;
+    co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port)
+                                + QStringLiteral(" is already in use by ") + conflict->owner.name
+                                + QStringLiteral(" (PID ") + QString::number(conflict->owner.pid)
+                                + QStringLiteral(")")
+                                + QStringLiteral(". Stop that process first (or ask the user), "
+                                                 "then start ")
+                                + app.name + QStringLiteral(" again."),
+                            std::nullopt, true};
+}
+
+// When the port is checked on the way to a start.
+enum class PortCheck
+{
+    // Before the question (start_app).
+    beforeAsking,
+    // After the question, and only when the app is not active then (restart_app).
+    whenInactive,
+};
+
+// The checks and the question before a start, repeated should the app's command or folder change
+// meanwhile (the user's answer covers only what was shown). The entry to start as it is
+// registered now, or the result the call ends with; `appValue` is the agent's "app" argument,
+// quoted when the app was removed meanwhile.
+QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approveStart(QPointer<MCPToolContext> context,
+                                                                   MCPCallContext call,
+                                                                   QString appValue, AppEntry app,
+                                                                   PortCheck portCheck)
+{
+    for (;;) {
+        if (portCheck == PortCheck::beforeAsking) {
+            Step refused = co_await portRefusal(context, app);
+            if (refused)
+                co_return std::unexpected(std::move(*refused));
+        }
+        Step denied = co_await confirmStart(context, call, app);
+        if (denied)
+            co_return std::unexpected(std::move(*denied));
+        if (portCheck == PortCheck::whenInactive
+            && !context->processManager()->process(app.id)->isActive()) {
+            Step refused = co_await portRefusal(context, app);
+            if (refused)
+                co_return std::unexpected(std::move(*refused));
+        }
+        // Another call may have removed or changed the app while this one waited.
+        const std::optional<AppEntry> current = context->store()->find(app.id);
+        if (!current)
+            co_return std::unexpected(MCPTool::Result(
+                std::unexpected(MCPToolError::appNotFound(appValue).description())));
+        const bool unchanged = current->command == app.command && current->folder == app.folder;
+        app = *current;
+        if (unchanged)
+            co_return app;
+    }
+}
+
+// The app's status now and its first output lines, masked; an error unless it runs. `verb` is
+// "started" or "restarted".
+MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const QString& verb)
+{
+    const AppProcess* record = context.processManager()->process(app.id);
+    const AppProcess::Status status = record->status();
+    const QString statusText = MCPAppReports::statusText(status);
+    const QStringList sensitive = MCPAppReports::sensitiveValues(context, app);
+    QStringList lines;
+    for (const LogLine& line : record->lines()) {
+        if (lines.size() == reportLines)
+            break;
+        if (line.source != LogLine::Source::system)
+            lines.append(MCPText::maskText(line.text, sensitive));
+    }
+    const bool running = status.kind == AppProcess::Status::Kind::running;
+    QString summary = running
+                          ? app.name + QLatin1Char(' ') + verb + QStringLiteral(" and is running.")
+                          : app.name + QStringLiteral(" is ") + statusText + QLatin1Char('.');
+    if (!lines.isEmpty())
+        summary += QStringLiteral("\nFirst lines of output:\n") + lines.join(QLatin1Char('\n'));
+    const QJsonObject data{{QStringLiteral("app"), app.id},
+                           {QStringLiteral("status"), statusText},
+                           {QStringLiteral("output"), QJsonArray::fromStringList(lines)}};
+    return MCPToolOutput{summary, data, !running};
+}
+
+QCoro::Task<MCPTool::Result> startApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                      MCPCallContext call)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    if (isActive(*context, app->id))
+        co_return alreadyActive(*context, *app);
+    const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
+
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await approveStart(
+        context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::beforeAsking);
+    if (!approved)
+        co_return approved.error();
+    // The user or another agent may have started it while this call waited.
+    if (isActive(*context, approved->id))
+        co_return alreadyActive(*context, *approved);
+
+    context->processManager()->start(*approved);
+    co_await ActionSteps::waitWhileActive(context, approved->id, settle);
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    co_return report(*context, *approved, QStringLiteral("started"));
+}
+
+MCPTool startAppTool(const QPointer<MCPToolContext>& context)
+{
+    return {QStringLiteral("start_app"),
+            QStringLiteral("Start an app with its configured command. Waits a few seconds and "
+                           "returns its status and first lines of output. Fails if its local port "
+                           "is already taken."),
+            MCPToolGroup::control,
+            MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
+            [context](MCPArguments arguments, MCPCallContext call) {
+                return startApp(context, arguments, call);
+            }};
+}
+
+QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    if (!isActive(*context, app->id))
+        co_return MCPToolOutput{app->name + QStringLiteral(" is not running (")
+                                    + MCPAppReports::statusText(*context, app->id)
+                                    + QStringLiteral(")."),
+                                std::nullopt};
+
+    context->processManager()->stop(app->id);
+    co_await ActionSteps::waitWhileActive(context, app->id, ActionSteps::stopWait);
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    const QString status = MCPAppReports::statusText(*context, app->id);
+    co_return MCPToolOutput{
+        app->name + QStringLiteral(" is ") + status + QLatin1Char('.'),
+        QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("status"), status}}};
+}
+
+MCPTool stopAppTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("stop_app"),
+        QStringLiteral("Stop a running app and every process it started (SIGTERM, then SIGKILL "
+                       "after 5 seconds)."),
+        MCPToolGroup::control, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext) { return stopApp(context, arguments); }};
+}
+
+QCoro::Task<MCPTool::Result> restartApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                        MCPCallContext call)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
+
+    // A restart is asked about as a start is, also for an app that is running.
+    const std::expected<AppEntry, MCPTool::Result> approved = co_await approveStart(
+        context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::whenInactive);
+    if (!approved)
+        co_return approved.error();
+
+    ProcessManager* processes = context->processManager();
+    if (isActive(*context, approved->id)) {
+        processes->restart(*approved);
+        // A restart that works keeps the app running, so this normally runs to its end.
+        co_await ActionSteps::waitWhileActive(context, approved->id, ActionSteps::stopWait);
+        const QDeadlineTimer comeBack(comeBackWait);
+        while (context && !isActive(*context, approved->id) && !comeBack.hasExpired())
+            co_await QCoro::sleepFor(comeBackPollInterval);
+        if (!context)
+            co_return ActionSteps::serviceGone();
+    } else {
+        processes->start(*approved);
+    }
+    co_await ActionSteps::waitWhileActive(context, approved->id, settle);
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    co_return report(*context, *approved, QStringLiteral("restarted"));
+}
+
+MCPTool restartAppTool(const QPointer<MCPToolContext>& context)
+{
+    return {QStringLiteral("restart_app"),
+            QStringLiteral("Restart an app (stop, then start again), or start it if it is not "
+                           "running. Returns status and first lines of output."),
+            MCPToolGroup::control,
+            MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
+            [context](MCPArguments arguments, MCPCallContext call) {
+                return restartApp(context, arguments, call);
+            }};
+}
+
+QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPCallContext call)
+{
+    const QString none = QStringLiteral("No app is running.");
+    const int asked = context->processManager()->activeCount();
+    if (asked < 1)
+        co_return MCPToolOutput{none, std::nullopt};
+    if (context->settings().confirmControl()) {
+        Step denied = co_await ActionSteps::askUser(
+            context, call,
+            QStringLiteral("arrestare ") + QString::number(asked) + QStringLiteral(" app"),
+            QStringList(), QStringLiteral("Arresta tutte"));
+        if (denied)
+            co_return std::move(*denied);
+    }
+
+    // Apps may have stopped or started while the user decided: the answer counts what was
+    // really stopped.
+    const int count = context->processManager()->activeCount();
+    if (count < 1)
+        co_return MCPToolOutput{none, std::nullopt};
+    // Finished when every group is gone or killed, or when the manager went away.
+    co_await context->processManager()->stopAll();
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count)
+                                + QStringLiteral(" apps."),
+                            QJsonObject{{QStringLiteral("stopped"), count}}};
+}
+
+MCPTool stopAllTool(const QPointer<MCPToolContext>& context)
+{
+    return {QStringLiteral("stop_all"),
+            QStringLiteral("Stop every app started from Orvane Deploy. Asks the user for "
+                           "confirmation."),
+            MCPToolGroup::control, MCPTool::schemaOf({}, {}),
+            [context](MCPArguments, MCPCallContext call) { return stopAll(context, call); }};
+}
+
+QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+{
+    const auto app = MCPAppReports::appArgument(*context, arguments);
+    if (!app)
+        co_return failure(app.error().description());
+    const std::optional<URLResolution> resolution = appURLResolution(*app);
+    if (!resolution)
+        co_return MCPToolOutput{app->name + QStringLiteral(" has no URL configured."), std::nullopt,
+                                true};
+    const std::optional<QUrl> url = resolution->url();
+    if (!url)
+        co_return MCPToolOutput{QStringLiteral("The URL of ") + app->name
+                                    + QStringLiteral(" is incomplete: missing ")
+                                    + resolution->missing.join(QStringLiteral(", "))
+                                    + QStringLiteral(" in its .env files."),
+                                std::nullopt, true};
+
+    std::expected<void, QString> opened;
+    if (const BrowserCatalog* browsers = context->browsers()) {
+        opened = browsers->open(
+            *url, browsers->preferredBrowser(*app, GeneralSettings().defaultBrowserBundleID()));
+    } else {
+        // Without a catalogue of its own the service lets the desktop's default handler open it.
+        opened = BrowserCatalog().open(*url, std::nullopt);
+    }
+    if (!opened)
+        co_return failure(opened.error());
+    const QString text = url->toString();
+    co_return MCPToolOutput{QStringLiteral("Opened ") + text + QLatin1Char('.'),
+                            QJsonObject{{QStringLiteral("url"), text}}};
+}
+
+MCPTool openAppTool(const QPointer<MCPToolContext>& context)
+{
+    return {
+        QStringLiteral("open_app"),
+        QStringLiteral("Open the app's URL in the browser chosen for it in Orvane Deploy."),
+        MCPToolGroup::control, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
+        [context](MCPArguments arguments, MCPCallContext) { return openApp(context, arguments); }};
+}
+
+} // namespace
+
+QList<MCPTool> ControlTools::tools(MCPToolContext* context)
+{
+    const QPointer<MCPToolContext> guard(context);
+    return {startAppTool(guard), stopAppTool(guard), restartAppTool(guard), stopAllTool(guard),
+            openAppTool(guard)};
+}
+
+std::chrono::milliseconds ControlTools::settleTime(const MCPArguments& arguments)
+{
+    const std::optional<qint64> seconds = arguments.integer(QStringLiteral("wait_seconds"));
+    if (!seconds)
+        return defaultSettle;
+    // Compared as whole seconds, so that no agent's number can overflow: below the minimum
+    // means zero or less.
+    if (*seconds < 1)
+        return minimumSettle;
+    if (*seconds > std::chrono::duration_cast<std::chrono::seconds>(maximumSettle).count())
+        return maximumSettle;
+    return std::chrono::seconds(*seconds);
+}

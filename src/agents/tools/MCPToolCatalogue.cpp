@@ -1,0 +1,14 @@
+#include "agents/tools/MCPToolCatalogue.h"
+
+#include "agents/tools/AppEditTools.h"
+#include "agents/tools/AppReadTools.h"
+#include "agents/tools/ControlTools.h"
+#include "agents/tools/EnvEditTools.h"
+#include "agents/tools/ProjectReadTools.h"
+
+QList<MCPTool> MCPToolCatalogue::tools(MCPToolContext* context)
+{
+    return AppReadTools::tools(context) + ProjectReadTools::tools(context)
+           + ControlTools::tools(context) + AppEditTools::tools(context)
+           + EnvEditTools::tools(context);
+}
