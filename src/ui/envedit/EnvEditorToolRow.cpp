@@ -35,10 +35,10 @@ EnvEditorToolRow::EnvEditorToolRow(QWidget* parent)
     , m_openInEditor(iconButton(Symbol::edit, QStringLiteral("Apri nell'editor"),
                                 QStringLiteral("openInEditorButton"), this))
     , m_discard(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small), this))
-    , m_save(new StyledButton(ButtonStyle::solidAction(PaletteRole::accentDeep,
-                                                       PaletteRole::onAccentDeep,
-                                                       ControlSize::small),
-                              this))
+    , m_save(
+          new StyledButton(ButtonStyle::solidAction(PaletteRole::accentDeep,
+                                                    PaletteRole::onAccentDeep, ControlSize::small),
+                           this))
 {
     setObjectName(QStringLiteral("envToolRow"));
     auto* title = new QLabel(QStringLiteral("File"), this);
@@ -69,9 +69,8 @@ EnvEditorToolRow::EnvEditorToolRow(QWidget* parent)
     layout->addWidget(m_discard);
     layout->addWidget(m_save);
 
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT fileChosen(m_picker->itemData(index).toString());
-    });
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT fileChosen(m_picker->itemData(index).toString()); });
     connect(m_reload, &QAbstractButton::clicked, this, &EnvEditorToolRow::reloadRequested);
     connect(m_reveal, &QAbstractButton::clicked, this, &EnvEditorToolRow::revealRequested);
     connect(m_openInEditor, &QAbstractButton::clicked, this,

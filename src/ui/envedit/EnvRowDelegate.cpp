@@ -92,16 +92,14 @@ void EnvRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const EnvRowLayout rowLayout = layout(option.rect, row);
     painter->save();
     // The row the keyboard is on, while the table has the focus.
-    if (option.state.testFlag(QStyle::State_HasFocus)
-        && rowLayout.shape.kind != RowKind::blank) {
+    if (option.state.testFlag(QStyle::State_HasFocus) && rowLayout.shape.kind != RowKind::blank) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(Glass::roundedRect(QRectF(rowLayout.box), 8),
                           Palette::withAlpha(option.palette.color(QPalette::Highlight), 0.10));
     }
     const EnvRowPainter::Pointer pointer =
         row == m_pointerRow ? m_pointer : EnvRowPainter::Pointer{};
-    EnvRowPainter::paintRow(*painter, rowLayout, m_model, row, m_metrics, option.palette,
-                            pointer);
+    EnvRowPainter::paintRow(*painter, rowLayout, m_model, row, m_metrics, option.palette, pointer);
     painter->restore();
 }
 
@@ -120,9 +118,8 @@ QWidget* EnvRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case RowKind::addition: {
         auto* editor = new EnvValueEditor(parent);
         // Every keystroke reaches the session, as a bound field does.
-        connect(editor, &QLineEdit::textEdited, this, [this, editor] {
-            Q_EMIT const_cast<EnvRowDelegate*>(this)->commitData(editor);
-        });
+        connect(editor, &QLineEdit::textEdited, this,
+                [this, editor] { Q_EMIT const_cast<EnvRowDelegate*>(this)->commitData(editor); });
         return editor;
     }
     default:
@@ -141,9 +138,8 @@ void EnvRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         if (valueEditor->isMasked() != masked)
             valueEditor->setMasked(masked);
     }
-    const QString text = m_model.kind(row) == RowKind::comment
-                             ? m_model.lineText(row).toString()
-                             : m_model.value(row);
+    const QString text = m_model.kind(row) == RowKind::comment ? m_model.lineText(row).toString()
+                                                               : m_model.value(row);
     // Setting the same text again would move the cursor to the end while the user types.
     if (field->text() != text)
         field->setText(text);

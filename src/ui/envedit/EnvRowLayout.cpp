@@ -30,7 +30,8 @@ EnvRowMetrics EnvRowMetrics::current()
     const ButtonStyle small = ButtonStyle::glassTinted(std::nullopt, ControlSize::small);
     const QSize restore =
         ButtonPainter::sizeHint(small, {std::nullopt, QStringLiteral("Ripristina")});
-    const QSize open = ButtonPainter::sizeHint(small, {std::nullopt, QStringLiteral("Apri nell'editor")});
+    const QSize open =
+        ButtonPainter::sizeHint(small, {std::nullopt, QStringLiteral("Apri nell'editor")});
     metrics.restoreWidth = restore.width();
     metrics.openInEditorWidth = open.width();
     metrics.buttonHeight = restore.height();
@@ -86,9 +87,9 @@ EnvRowLayout::EnvRowLayout(const EnvRowMetrics& metrics, const QRect& rowRect,
         lockIcon = QRect(key.right() + 1 + columnGap, line.top(), iconSide, line.height());
         openInEditor = QRect(line.right() + 1 - metrics.openInEditorWidth, line.top(),
                              metrics.openInEditorWidth, line.height());
-        openInEditor = QRect(openInEditor.left(),
-                             line.top() + (line.height() - metrics.buttonHeight) / 2,
-                             openInEditor.width(), metrics.buttonHeight);
+        openInEditor =
+            QRect(openInEditor.left(), line.top() + (line.height() - metrics.buttonHeight) / 2,
+                  openInEditor.width(), metrics.buttonHeight);
         text = QRect(lockIcon.right() + 1 + 6, line.top(),
                      openInEditor.left() - columnGap - (lockIcon.right() + 1 + 6), line.height());
         return;
@@ -121,8 +122,8 @@ EnvRowLayout::EnvRowLayout(const EnvRowMetrics& metrics, const QRect& rowRect,
         const int fieldStart = key.right() + 1 + columnGap;
         valueField = QRect(fieldStart, line.top(), qMax(0, fieldEnd - fieldStart), line.height());
         if (kind == RowKind::entry && shape.isDuplicate)
-            note = QRect(line.left(), line.bottom() + 1 + 2, line.width(),
-                         metrics.captionLineHeight);
+            note =
+                QRect(line.left(), line.bottom() + 1 + 2, line.width(), metrics.captionLineHeight);
         return;
     }
     }

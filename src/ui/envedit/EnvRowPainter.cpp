@@ -57,11 +57,12 @@ void paintIconButton(QPainter& painter, const QRect& rect, Symbol symbol, const 
         return;
     if (pointer.hovered == part) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Glass::roundedRect(QRectF(rect), 5),
-                         Palette::withAlpha(primary(palette), pointer.pressed == part ? 0.14 : 0.07));
+        painter.fillPath(
+            Glass::roundedRect(QRectF(rect), 5),
+            Palette::withAlpha(primary(palette), pointer.pressed == part ? 0.14 : 0.07));
     }
-    const QColor glyph = pointer.hovered == part ? primary(palette)
-                                                 : Palette::secondaryText(palette);
+    const QColor glyph =
+        pointer.hovered == part ? primary(palette) : Palette::secondaryText(palette);
     QRect square(0, 0, iconButtonGlyph, iconButtonGlyph);
     square.moveCenter(rect.center());
     Icons::paint(painter, QRectF(square), symbol, glyph);
@@ -101,20 +102,19 @@ void paintOutline(QPainter& painter, const QRect& box, const QPalette& palette)
 void paintFieldText(QPainter& painter, const QRect& field, const EnvRowMetrics& metrics,
                     const QPalette& palette, QStringView value, bool masked)
 {
-    const QRect text = field.adjusted(EnvRowPainter::fieldTextInset, 0,
-                                      -EnvRowPainter::fieldTextInset, 0);
+    const QRect text =
+        field.adjusted(EnvRowPainter::fieldTextInset, 0, -EnvRowPainter::fieldTextInset, 0);
     if (masked)
         drawText(painter, text, metrics.mono, primary(palette),
                  EnvRowPainter::bullets(value.left(EnvRowPainter::displayedCharacters)));
     else if (value.isEmpty())
-        drawText(painter, text, metrics.mono, palette.color(QPalette::PlaceholderText),
-                 u"vuoto");
+        drawText(painter, text, metrics.mono, palette.color(QPalette::PlaceholderText), u"vuoto");
     else
         drawText(painter, text, metrics.mono, primary(palette), value);
 }
 
-void paintEntry(QPainter& painter, const EnvRowLayout& layout, const EnvTableModel& model,
-                int row, const EnvRowMetrics& metrics, const QPalette& palette,
+void paintEntry(QPainter& painter, const EnvRowLayout& layout, const EnvTableModel& model, int row,
+                const EnvRowMetrics& metrics, const QPalette& palette,
                 const EnvRowPainter::Pointer& pointer)
 {
     const bool deleted = layout.shape.isMarkedDeleted;
@@ -143,7 +143,8 @@ void paintEntry(QPainter& painter, const EnvRowLayout& layout, const EnvTableMod
                         EnvRowPart::markDeleted, pointer);
     }
     if (const auto first = model.duplicateOfLine(row))
-        drawText(painter, layout.note, metrics.caption, Palette::color(PaletteRole::warning, palette),
+        drawText(painter, layout.note, metrics.caption,
+                 Palette::color(PaletteRole::warning, palette),
                  QStringLiteral("Ignorata, duplicato della riga %1").arg(*first));
     painter.restore();
     if (model.hasEdit(row) && !deleted)

@@ -31,8 +31,7 @@ EnvTable::EnvTable(QWidget* parent)
     layout->addWidget(m_view);
     layout->addWidget(m_newVariable);
 
-    connect(m_view, &EnvTableView::openInEditorRequested, this,
-            &EnvTable::openInEditorRequested);
+    connect(m_view, &EnvTableView::openInEditorRequested, this, &EnvTable::openInEditorRequested);
     connect(m_newVariable, &NewVariableRow::added, this, &EnvTable::showAddition);
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &EnvTable::refresh);
@@ -74,8 +73,8 @@ void EnvTable::showAddition(const QUuid& id)
 void EnvTable::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    Glass::paint(painter, Glass::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                                             cornerRadius),
+    Glass::paint(painter,
+                 Glass::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius),
                  palette());
 }
 

@@ -56,10 +56,8 @@ void EnvTableModel::setSession(EnvEditorModel* session)
     m_connections = {
         connect(session, &EnvEditorModel::documentChanged, this, &EnvTableModel::followDocument),
         connect(session, &EnvEditorModel::editsChanged, this, &EnvTableModel::followEdits),
-        connect(session, &EnvEditorModel::deletionsChanged, this,
-                &EnvTableModel::followDeletions),
-        connect(session, &EnvEditorModel::additionsChanged, this,
-                &EnvTableModel::followAdditions),
+        connect(session, &EnvEditorModel::deletionsChanged, this, &EnvTableModel::followDeletions),
+        connect(session, &EnvEditorModel::additionsChanged, this, &EnvTableModel::followAdditions),
         connect(session, &QObject::destroyed, this, [this] { setSession(nullptr); }),
     };
 }
@@ -367,7 +365,8 @@ void EnvTableModel::followDocument()
     bool heightsChanged = false;
     for (int row = first; row < std::min(removedEnd, insertedEnd); ++row) {
         changed.push_back(row);
-        heightsChanged = heightsChanged || before.at(row).content.index() != after.at(row).content.index()
+        heightsChanged = heightsChanged
+                         || before.at(row).content.index() != after.at(row).content.index()
                          || previousFacts.duplicateOfLine(row).has_value()
                                 != m_facts.duplicateOfLine(row).has_value();
     }

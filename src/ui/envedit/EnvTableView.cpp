@@ -245,8 +245,7 @@ QSize EnvTableView::sizeHint() const
     int height = 0;
     for (int row = 0; row < m_model.rowCount() && height < maximumVisibleHeight; ++row)
         height += m_delegate->rowHeight(row);
-    return {QListView::sizeHint().width(),
-            qMin(height, maximumVisibleHeight) + 2 * frameWidth()};
+    return {QListView::sizeHint().width(), qMin(height, maximumVisibleHeight) + 2 * frameWidth()};
 }
 
 QSize EnvTableView::minimumSizeHint() const

@@ -38,7 +38,8 @@ std::expected<void, QString> openWithDefaultFor(const QString& path)
 
 std::expected<void, QString> openWithTextEditor(const QString& path)
 {
-    const GLibHandles::Object<GAppInfo> editor(g_app_info_get_default_for_type("text/plain", FALSE));
+    const GLibHandles::Object<GAppInfo> editor(
+        g_app_info_get_default_for_type("text/plain", FALSE));
     if (!editor)
         return openWithDefaultFor(path);
     const GLibHandles::Object<GFile> file(g_file_new_for_path(QFile::encodeName(path).constData()));

@@ -1,8 +1,8 @@
 #include "ui/envedit/NewVariableRow.h"
 
 #include "env/EnvEditorModel.h"
-#include "ui/envedit/EnvRowLayout.h"
 #include "ui/components/StyledButton.h"
+#include "ui/envedit/EnvRowLayout.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
 

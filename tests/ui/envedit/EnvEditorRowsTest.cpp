@@ -103,8 +103,7 @@ TEST_F(EnvEditorRowsTest, ARepeatedKeyIsAnIgnoredDuplicateOfItsFirstLine)
     ASSERT_EQ(model().key(repeated), QStringLiteral("PORT"));
     EXPECT_EQ(model().duplicateOfLine(first), std::nullopt);
     EXPECT_EQ(model().duplicateOfLine(repeated), 3);
-    EXPECT_EQ(model().data(model().index(repeated), EnvTableModel::duplicateOfLineRole).toInt(),
-              3);
+    EXPECT_EQ(model().data(model().index(repeated), EnvTableModel::duplicateOfLineRole).toInt(), 3);
     // Its row holds the note under the value.
     EnvRowDelegate& delegate = view->table().view().rowDelegate();
     EXPECT_GT(delegate.rowHeight(repeated), delegate.rowHeight(first));
@@ -139,7 +138,8 @@ TEST_F(EnvEditorRowsTest, CommentsCanBeSelectedButNotChanged)
     EXPECT_EQ(field->text(), QStringLiteral("# keep this"));
 
     EXPECT_EQ(model().kind(1), RowKind::unparsed);
-    EXPECT_EQ(toolTip(1, EnvRowPart::none), QStringLiteral("Riga non riconosciuta: resta invariata."));
+    EXPECT_EQ(toolTip(1, EnvRowPart::none),
+              QStringLiteral("Riga non riconosciuta: resta invariata."));
     EXPECT_FALSE(model().flags(model().index(1)).testFlag(Qt::ItemIsEditable));
 }
 
@@ -209,8 +209,7 @@ TEST_F(EnvEditorRowsTest, AddedVariablesWaitAtTheEndUntilSaved)
     EXPECT_EQ(model().kind(added), RowKind::addition);
     EXPECT_EQ(model().value(added), QStringLiteral("abc def"));
     // An addition is never masked, whatever its name.
-    EXPECT_EQ(model().data(model().index(added), Qt::DisplayRole),
-              QStringLiteral("TOKEN=abc def"));
+    EXPECT_EQ(model().data(model().index(added), Qt::DisplayRole), QStringLiteral("TOKEN=abc def"));
     EXPECT_EQ(toolTip(added, EnvRowPart::none),
               QStringLiteral("Nuova variabile: verrà aggiunta in fondo al file al salvataggio"));
     EXPECT_EQ(toolTip(added, EnvRowPart::removeAddition), QStringLiteral("Rimuovi"));
