@@ -4,6 +4,8 @@
 #include "env/EnvEditorRegistry.h"
 #include "ui/detail/AppDetailView.h"
 #include "ui/envedit/EnvEditorView.h"
+#include "ui/form/AppFormOpening.h"
+#include "ui/form/FileDialogFolderChooser.h"
 
 namespace MainWindowParts {
 
@@ -53,8 +55,7 @@ MainWindow::Parts standard(const UIContext& context)
                                  QWidget* parent) {
         return detailPane(context, appID, window, parent);
     };
-    // The app form comes with its own window's work; until then adding and editing are not
-    // offered.
+    parts.form = AppFormOpening::opener(context, std::make_shared<FileDialogFolderChooser>());
     return parts;
 }
 
