@@ -52,6 +52,11 @@ TEST(FileWatchLimits, NoInotifyInstanceIsReportedByEveryWatcher)
     std::optional<FileWatchError> watcherError;
     std::optional<FileWatchError> preferencesError;
     std::optional<FileWatchError> editorError;
+    EnvEditorModel editor(QStringLiteral("web"), {QStringLiteral(".env"), envFile, true},
+                          environment.root());
+    // Asked once while descriptors remain: the undefined-behaviour sanitizer checks an object's
+    // type through a descriptor of its own the first time it meets the type.
+    EXPECT_FALSE(editor.watchError().has_value());
     {
         const DescriptorsExhausted exhausted;
         const EnvFileWatcher watcher(envFile, [] {});
@@ -59,8 +64,6 @@ TEST(FileWatchLimits, NoInotifyInstanceIsReportedByEveryWatcher)
         PreferencesWatcher preferences;
         if (const auto started = preferences.start(); !started)
             preferencesError = started.error();
-        EnvEditorModel editor(QStringLiteral("web"), {QStringLiteral(".env"), envFile, true},
-                              environment.root());
         editor.startWatching();
         editorError = editor.watchError();
     }
