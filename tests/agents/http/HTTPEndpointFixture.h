@@ -28,6 +28,7 @@ protected:
         bool failServe = false;
         bool refuseInitialize = false;
         int callsStarted = 0;
+        int callsFinished = 0;
     };
 
     void SetUp() override
@@ -78,6 +79,7 @@ protected:
                 const int delay = arguments.value(QStringLiteral("delayMs")).toInt();
                 if (delay > 0)
                     co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+                ++shared->callsFinished;
                 co_return MCPToolResult{arguments.value(QStringLiteral("text")).toString(),
                                         std::nullopt, false};
             });

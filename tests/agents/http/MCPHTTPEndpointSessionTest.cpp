@@ -246,7 +246,7 @@ TEST_F(HTTPEndpointTest, SlowCallDoesNotHoldUpTheSessionAndEndsWithIt)
     // others, and a call still running when the session ends gets 404.
     const QByteArray slowRequest = buildRequest(
         "POST", "/mcp", clientHeaders(sessionLine(id)),
-        message(3, QStringLiteral("tools/call"), callParams(QStringLiteral("late"), 60000)));
+        message(3, QStringLiteral("tools/call"), callParams(QStringLiteral("late"), 5000)));
     HTTPReply slow;
     std::atomic<bool> slowDone = false;
     std::thread client([&, p = port()] {
@@ -266,4 +266,7 @@ TEST_F(HTTPEndpointTest, SlowCallDoesNotHoldUpTheSessionAndEndsWithIt)
     client.join();
     EXPECT_EQ(slow.status, 404);
     EXPECT_EQ(errorMessage(slow), QStringLiteral("Invalid Request: Unknown or expired session"));
+    // The slow call itself still ends, so that nothing of it outlives the test.
+    EXPECT_TRUE(
+        waitUntil([&] { return m_shared->callsFinished == m_shared->callsStarted; }, 20000));
 }
