@@ -146,7 +146,9 @@ bool LoginShell::isJobControlNotice(const QString& line)
     if (colon <= 0 || line.left(colon).contains(QLatin1Char(' ')))
         return false;
     const QStringView message = QStringView(line).mid(colon + 2);
-    static const QList<Notices> notices = knownNotices();
+    // Never destroyed: the output readers of apps still running at exit may be here while the
+    // program's statics are torn down.
+    static const QList<Notices>& notices = *new QList<Notices>(knownNotices());
     for (const Notices& known : notices) {
         if (message == known.noJobControl || message.startsWith(known.cannotSetGroup))
             return true;
