@@ -138,7 +138,8 @@ QSize PortWarning::sizeHint() const
     if (!m_showsText || !shown)
         return {PortWarningLabel::iconSize, PortWarningLabel::iconSize};
     const QFontMetrics metrics(labelFont());
-    return {PortWarningLabel::iconSize + gap + metrics.horizontalAdvance(shown->text()),
+    // The advance is rounded to whole pixels; one more keeps the painted text from eliding.
+    return {PortWarningLabel::iconSize + gap + metrics.horizontalAdvance(shown->text()) + 1,
             qMax(PortWarningLabel::iconSize, metrics.height())};
 }
 
