@@ -5,6 +5,7 @@
 #include "core/ProcessTable.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -48,15 +49,20 @@ class CountingWatch
 public:
     explicit CountingWatch(std::chrono::milliseconds interval)
         : watch(
-            [this](QList<quint16> ports) {
+            [this](QList<quint16> ports) -> QCoro::Task<QHash<quint16, QList<PortOwner>>> {
                 ++searches;
                 asked.append(ports);
-                return PortGuard::findListenersOfPorts(std::move(ports));
+                QCoro::Task<QHash<quint16, QList<PortOwner>>> search =
+                    PortGuard::findListenersOfPorts(std::move(ports));
+                QHash<quint16, QList<PortOwner>> found = co_await std::move(search);
+                ++finished;
+                co_return found;
             },
             interval)
     {}
 
     int searches = 0;
+    int finished = 0;
     QList<QList<quint16>> asked;
     PortWatch watch;
 };
@@ -72,10 +78,15 @@ TEST(PortWatch, ManyWatchesShareOneSearchPerTick)
             handles.push_back(counting.watch.watch(
                 port, [&answers, port](const QList<PortOwner>&) { ++answers[port]; }));
     }
-    QTest::qWait(1400);
-    // The first search at once, then one per tick, whatever the number of watches.
-    EXPECT_GE(counting.searches, 3);
-    EXPECT_LE(counting.searches, 6);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The first search at once, then one per tick, whatever the number of watches: a search per
+    // watch would make 80 at the first tick. Slowness only lowers the count, so the bound holds
+    // on any machine. The wait ends at a moment with no search under way, so that every answer
+    // has arrived.
+    ASSERT_TRUE(waitUntil(
+        [&] { return counting.finished >= 3 && counting.finished == counting.searches; }, 10000));
+    EXPECT_LE(counting.searches, elapsed.elapsed() / 300 + 2);
     for (const QList<quint16>& ports : std::as_const(counting.asked))
         EXPECT_EQ(ports.size(), 40);
     EXPECT_EQ(answers.size(), 40);
