@@ -11,11 +11,6 @@
 
 namespace {
 
-MCPTool::Result failure(const QString& description)
-{
-    return std::unexpected(description);
-}
-
 QString quoted(const QString& name)
 {
     return QStringLiteral("«") + name + QStringLiteral("»");
@@ -58,13 +53,16 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
     AppEntry entry;
     const std::optional<QString> name = arguments.string(QStringLiteral("name"));
     if (!name)
-        co_return failure(MCPToolError::missingArgument(QStringLiteral("name")).description());
+        co_return std::unexpected(
+            MCPToolError::missingArgument(QStringLiteral("name")).description());
     const std::optional<QString> folder = arguments.string(QStringLiteral("folder"));
     if (!folder)
-        co_return failure(MCPToolError::missingArgument(QStringLiteral("folder")).description());
+        co_return std::unexpected(
+            MCPToolError::missingArgument(QStringLiteral("folder")).description());
     const std::optional<QString> command = arguments.string(QStringLiteral("command"));
     if (!command)
-        co_return failure(MCPToolError::missingArgument(QStringLiteral("command")).description());
+        co_return std::unexpected(
+            MCPToolError::missingArgument(QStringLiteral("command")).description());
     entry.name = *name;
     entry.folder = Paths::expandTilde(*folder);
     entry.command = *command;
@@ -74,7 +72,7 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
 
     const auto valid = context->store()->validate(entry);
     if (!valid)
-        co_return failure(valid.error().description());
+        co_return std::unexpected(valid.error().description());
     const QStringList details{QStringLiteral("Comando: ") + valid->command,
                               QStringLiteral("Cartella: ") + valid->folder};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
@@ -85,10 +83,10 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
 
     const auto stored = context->store()->add(*valid);
     if (!stored)
-        co_return failure(stored.error().description());
+        co_return std::unexpected(stored.error().description());
     // An approval left behind for an earlier app of the same id must not cover this one.
     if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
-        co_return failure(forgotten.error());
+        co_return std::unexpected(forgotten.error());
     co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ")
                                 + stored->id + QLatin1Char('.'),
                             MCPAppReports::appInfo(*context, *stored).toJSON()};
@@ -126,7 +124,7 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
 {
     const auto found = MCPAppReports::appArgument(*context, arguments);
     if (!found)
-        co_return failure(found.error().description());
+        co_return std::unexpected(found.error().description());
     const QString appValue = *arguments.string(QStringLiteral("app"));
     AppEntry current = *found;
     // The command and folder change the user allowed, once asked.
@@ -134,7 +132,7 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
     for (;;) {
         const auto valid = context->store()->validate(withChanges(current, arguments));
         if (!valid)
-            co_return failure(valid.error().description());
+            co_return std::unexpected(valid.error().description());
         const QStringList details = changeDetails(current, *valid);
         if (!details.isEmpty() && details != allowed) {
             // The user's answer covers only what was shown: a change made meanwhile by the user
@@ -148,18 +146,18 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
             // The agent's fields go onto the entry as it is now, not as it was before the wait.
             const std::optional<AppEntry> now = context->store()->find(current.id);
             if (!now)
-                co_return failure(MCPToolError::appNotFound(appValue).description());
+                co_return std::unexpected(MCPToolError::appNotFound(appValue).description());
             current = *now;
             continue;
         }
 
         const auto stored = context->store()->update(*valid);
         if (!stored)
-            co_return failure(stored.error().description());
+            co_return std::unexpected(stored.error().description());
         QString summary = QStringLiteral("Updated ") + stored->name + QLatin1Char('.');
         if (!details.isEmpty()) {
             if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
-                co_return failure(forgotten.error());
+                co_return std::unexpected(forgotten.error());
             if (context->processManager()->process(stored->id)->isActive())
                 summary += QStringLiteral(" It is running with the old configuration: restart it "
                                           "to apply the change.");
@@ -197,7 +195,7 @@ QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArgu
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return failure(app.error().description());
+        co_return std::unexpected(app.error().description());
     const QStringList details{QStringLiteral("La cartella ") + app->folder
                               + QStringLiteral(" non viene toccata.")};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
@@ -214,9 +212,9 @@ QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArgu
     }
     // The removal goes on whatever the status after the wait.
     if (auto removed = context->store()->remove(app->id); !removed)
-        co_return failure(removed.error().description());
+        co_return std::unexpected(removed.error().description());
     if (auto forgotten = context->settings().forgetTrust(app->id); !forgotten)
-        co_return failure(forgotten.error());
+        co_return std::unexpected(forgotten.error());
     co_return MCPToolOutput{QStringLiteral("Removed ") + app->name
                                 + QStringLiteral(". Its folder was not touched."),
                             std::nullopt};

@@ -38,11 +38,6 @@ bool isActive(const MCPToolContext& context, const QString& appID)
     return context.processManager()->process(appID)->isActive();
 }
 
-MCPTool::Result failure(const QString& description)
-{
-    return std::unexpected(description);
-}
-
 MCPToolOutput alreadyActive(const MCPToolContext& context, const AppEntry& app)
 {
     return MCPToolOutput{app.name + QStringLiteral(" is already ")
@@ -177,7 +172,7 @@ QCoro::Task<MCPTool::Result> startApp(QPointer<MCPToolContext> context, MCPArgum
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return failure(app.error().description());
+        co_return std::unexpected(app.error().description());
     if (isActive(*context, app->id))
         co_return alreadyActive(*context, *app);
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
@@ -214,7 +209,7 @@ QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArgume
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return failure(app.error().description());
+        co_return std::unexpected(app.error().description());
     if (!isActive(*context, app->id))
         co_return MCPToolOutput{app->name + QStringLiteral(" is not running (")
                                     + MCPAppReports::statusText(*context, app->id)
@@ -246,7 +241,7 @@ QCoro::Task<MCPTool::Result> restartApp(QPointer<MCPToolContext> context, MCPArg
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return failure(app.error().description());
+        co_return std::unexpected(app.error().description());
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
     // A restart is asked about as a start is, also for an app that is running.
@@ -328,7 +323,7 @@ QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArgume
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return failure(app.error().description());
+        co_return std::unexpected(app.error().description());
     const std::optional<URLResolution> resolution = appURLResolution(*app);
     if (!resolution)
         co_return MCPToolOutput{app->name + QStringLiteral(" has no URL configured."), std::nullopt,
@@ -350,7 +345,7 @@ QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArgume
         opened = BrowserCatalog().open(*url, std::nullopt);
     }
     if (!opened)
-        co_return failure(opened.error());
+        co_return std::unexpected(opened.error());
     const QString text = url->toString();
     co_return MCPToolOutput{QStringLiteral("Opened ") + text + QLatin1Char('.'),
                             QJsonObject{{QStringLiteral("url"), text}}};

@@ -14,11 +14,6 @@
 
 namespace {
 
-MCPTool::Result failure(const QString& description)
-{
-    return std::unexpected(description);
-}
-
 MCPToolOutput multilineRefusal(const QString& key)
 {
     return MCPToolOutput{key + QStringLiteral(" has a multi-line value: edit it in a text editor."),
@@ -92,13 +87,13 @@ QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArgu
 {
     const auto target = readTarget(*context, arguments, WithValue::yes);
     if (!target)
-        co_return failure(target.error());
+        co_return std::unexpected(target.error());
     const QString& value = target->value;
 
     const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
-        co_return failure(loaded.error().description());
+        co_return std::unexpected(loaded.error().description());
     EnvDocument document = loaded->document;
     const QString& key = target->key;
     const std::optional<qsizetype> index = document.firstIndex(key);
@@ -107,12 +102,12 @@ QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArgu
         if (std::holds_alternative<EnvMultiline>(document.lines().at(*index).content))
             co_return multilineRefusal(key);
         if (auto set = document.setValue(*index, value); !set)
-            co_return failure(set.error().description());
+            co_return std::unexpected(set.error().description());
     } else if (auto addition = document.addVariable(key, value); !addition) {
-        co_return failure(addition.error().description());
+        co_return std::unexpected(addition.error().description());
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
-        co_return failure(written.error().description());
+        co_return std::unexpected(written.error().description());
     noteWrite(*context, *target);
 
     const bool masked = isSensitiveKey(key) && !context->settings().allowSensitiveValues();
@@ -150,12 +145,12 @@ QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPA
 {
     const auto target = readTarget(*context, arguments, WithValue::no);
     if (!target)
-        co_return failure(target.error());
+        co_return std::unexpected(target.error());
 
     const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
-        co_return failure(loaded.error().description());
+        co_return std::unexpected(loaded.error().description());
     const QString& key = target->key;
     QList<qsizetype> definitions;
     bool multiline = false;
@@ -186,10 +181,10 @@ QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPA
     EnvDocument document = loaded->document;
     for (auto it = definitions.crbegin(); it != definitions.crend(); ++it) {
         if (auto removed = document.removeEntry(*it); !removed)
-            co_return failure(removed.error().description());
+            co_return std::unexpected(removed.error().description());
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
-        co_return failure(written.error().description());
+        co_return std::unexpected(written.error().description());
     noteWrite(*context, *target);
     const qsizetype count = definitions.size();
     co_return MCPToolOutput{
