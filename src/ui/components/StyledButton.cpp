@@ -100,7 +100,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     ButtonPainter::State state;
     state.enabled = isEnabled();
     state.pressed = m_pressed;
-    state.hovered = m_hovered;
+    state.hovered = underMouse();
     state.focusRing = hasFocus() && (focusPolicy() & Qt::TabFocus) != 0
                       && testAttribute(Qt::WA_KeyboardFocusChange);
     ButtonPainter::paint(painter, rect(), m_style, state, content(), palette());
@@ -114,14 +114,6 @@ bool StyledButton::hitButton(const QPoint& pos) const
 bool StyledButton::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::HoverEnter:
-        m_hovered = true;
-        update();
-        break;
-    case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
-        break;
     case QEvent::Show:
         if (m_content.busy)
             m_spinnerTimer->start();

@@ -47,7 +47,6 @@ private:
     ButtonStyle m_style;
     ButtonPainter::Content m_content;
     qreal m_pressed = 0;
-    bool m_hovered = false;
     QVariantAnimation* m_pressAnimation;
     QTimer* m_spinnerTimer;
 };

@@ -78,23 +78,6 @@ QSize DetectedCommandRow::minimumSizeHint() const
     return {width, sizeHint().height()};
 }
 
-bool DetectedCommandRow::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        m_hovered = true;
-        update();
-        break;
-    case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
-        break;
-    default:
-        break;
-    }
-    return QAbstractButton::event(event);
-}
-
 void DetectedCommandRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -103,7 +86,7 @@ void DetectedCommandRow::paintEvent(QPaintEvent*)
     const QColor accent = Palette::color(PaletteRole::accent, colors);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    if (m_selected || m_hovered || isDown()) {
+    if (m_selected || underMouse() || isDown()) {
         const qreal opacity = m_selected ? 0.12 : (isDown() ? 0.10 : 0.06);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::withAlpha(accent, opacity));

@@ -30,12 +30,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     [[nodiscard]] int lineHeight() const;
 
     DetectedCommand m_command;
     bool m_selected = false;
-    bool m_hovered = false;
 };
