@@ -4,10 +4,11 @@
 #include "agents/socket/MCPSocketServer.h"
 #include "core/UniqueFD.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 #include <cerrno>
 #include <csignal>
@@ -22,15 +23,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sessions whose only tool answers after a minute, far longer than the test waits.
+// Sessions whose only tool answers after a minute, far longer than the test waits, or when the
+// test lets it answer: a call must not outlive the test.
 struct SlowSessions
 {
+    SlowSessions()
+    {
+        answer.setSingleShot(true);
+        answer.start(60s);
+    }
+
+    void answerNow() { answer.start(0); }
+
     struct Served
     {
         std::unique_ptr<SocketTransport> transport;
         std::unique_ptr<MCPServerSession> session;
     };
     std::vector<Served> served;
+    QTimer answer;
     int callsStarted = 0;
     int callsFinished = 0;
 
@@ -43,7 +54,9 @@ struct SlowSessions
             session->setToolsCallHandler(
                 [this](const QString&, const QJsonObject&) -> QCoro::Task<MCPToolResult> {
                     ++callsStarted;
-                    co_await QCoro::sleepFor(60s);
+                    // Awaited as a named value: g++ 12 may destroy an awaited temporary twice.
+                    QCoro::Task<> answered = qCoro(answer).waitForTimeout();
+                    co_await std::move(answered);
                     ++callsFinished;
                     co_return MCPToolResult{QStringLiteral("late"), std::nullopt, false};
                 });
@@ -173,6 +186,8 @@ TEST_P(RelayWithoutItsClient, EndsWhileACallIsStillPending)
         reap(survivor);
     EXPECT_TRUE(ended);
     EXPECT_EQ(sessions.callsFinished, 0);
+    sessions.answerNow();
+    EXPECT_TRUE(waitUntil([&] { return sessions.callsFinished == sessions.callsStarted; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RelayWithoutItsClient,
