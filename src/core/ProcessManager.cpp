@@ -3,7 +3,7 @@
 #include "core/OutputQueue.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
 
@@ -192,10 +192,9 @@ QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
         record->m_restartEntry.reset();
         stopRecord(*record);
     }
-    // From here on the records are looked at weakly. A group can be gone a moment before its
-    // record hears of the exit; waiting for both means that whoever awaits this sees every app
-    // stopped, not only its processes. The manager lives until the program's event loop has
-    // ended, so every wait resumes while it exists.
+    // From here on only the records are looked at, weakly: they go with the manager, and the
+    // wait ends then. A group can be gone a moment before its record hears of the exit; waiting
+    // for both means that whoever awaits this sees every app stopped, not only its processes.
     const auto settled = [&records](const QList<pid_t>& alive) {
         return alive.isEmpty()
                && std::ranges::none_of(records, [](const QPointer<AppProcess>& record) {
@@ -209,11 +208,7 @@ QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
                 ::kill(-pgid, SIGKILL);
             co_return;
         }
-        // The last exit heard ends the wait at once; the poll catches groups that outlive their
-        // records. Awaited as a named value: g++ 12 may destroy an awaited temporary twice.
-        QCoro::Task<std::optional<int>> heard =
-            qCoro(this, &ProcessManager::activeCountChanged, stopAllPollInterval);
-        co_await std::move(heard);
+        co_await QCoro::sleepFor(stopAllPollInterval);
     }
 }
 
