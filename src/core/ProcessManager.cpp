@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <csignal>
@@ -202,6 +203,11 @@ QCoro::Task<> ProcessManager::stopAll(std::chrono::milliseconds timeout)
                   });
     };
     const QDeadlineTimer deadline(timeout);
+    ++m_stopAllsUnderWay;
+    const auto over = qScopeGuard([self = QPointer<ProcessManager>(this)] {
+        if (self)
+            --self->m_stopAllsUnderWay;
+    });
     for (QList<pid_t> alive = liveGroups(records); !settled(alive); alive = liveGroups(records)) {
         if (deadline.hasExpired()) {
             for (const pid_t pgid : std::as_const(alive))

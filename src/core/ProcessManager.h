@@ -53,6 +53,8 @@ public:
     // Empties the app's log; line ids go on from where they were.
     void clearLog(const QString& appID);
 
+    // A stop-all has not yet seen its apps gone (its caller may not be waiting for it).
+    [[nodiscard]] bool isStoppingAll() const { return m_stopAllsUnderWay > 0; }
     [[nodiscard]] bool hasActive() const { return m_activeCount > 0; }
     [[nodiscard]] int activeCount() const { return m_activeCount; }
     // Process-group id of each active app that has a runner, to its app identifier.
@@ -76,5 +78,6 @@ private:
     std::optional<RunningRegistry> m_registry;
     std::map<QString, AppProcess*> m_processes; // children of this object
     int m_activeCount = 0;
+    int m_stopAllsUnderWay = 0;
     std::chrono::milliseconds m_stopGrace = stopGrace;
 };

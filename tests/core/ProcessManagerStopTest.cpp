@@ -223,7 +223,9 @@ TEST(ProcessManagerStop, StopAllFinishesAsSoonAsTheGroupsAreGone)
     QElapsedTimer elapsed;
     elapsed.start();
     const QCoro::Task<> stopping = manager.stopAll(6000ms);
+    EXPECT_TRUE(manager.isStoppingAll());
     ASSERT_TRUE(waitUntil([&] { return stopping.isReady(); }, 15000));
+    EXPECT_FALSE(manager.isStoppingAll());
     ASSERT_TRUE(waitUntil([&] { return manager.activeCount() == 0; }, 15000));
     EXPECT_LT(elapsed.elapsed(), 5500); // not held until the deadline
 }

@@ -22,6 +22,8 @@ UIFixture::UIFixture()
 UIFixture::~UIFixture()
 {
     window.reset();
+    // A stop-all that a control started runs on unawaited; it must not outlive the test.
+    EXPECT_TRUE(waitUntil([this] { return !manager.isStoppingAll(); }, 15000));
     stopEverything(manager);
 }
 
