@@ -61,6 +61,9 @@ TEST(LogModel, FollowsTheCappedLogWithRowsInsertedAtTheEndAndRemovedFromTheFront
     LogModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setProcess(&process);
+    // Only the updates below move rows: the model's own 16 ms timer would add updates of its own
+    // whenever lines arrive in more than one piece.
+    model.setLive(false);
     Recorder recorder(model);
 
     ASSERT_TRUE(waitUntil([&] { return lastLineNumber(process) == 1500; }, 15000));
