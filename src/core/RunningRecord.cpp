@@ -7,6 +7,11 @@
 
 namespace {
 
+// The key's spelling belongs to the file's format, whatever the field is called in the code.
+constexpr const char* appIDKey = "appId";
+// Builds of one season wrote it as "appID"; their files must still lead to their orphans.
+constexpr const char* appIDKeyOfOneSeason = "appID";
+
 std::expected<qint32, QString> readInt32(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -34,7 +39,7 @@ std::expected<QString, QString> readString(const QJsonObject& object, const char
 QJsonObject RunningRecord::toJSON() const
 {
     return QJsonObject{
-        {QStringLiteral("appID"), appID},
+        {QLatin1String(appIDKey), appID},
         {QStringLiteral("pgid"), pgid},
         {QStringLiteral("pid"), pid},
         {QStringLiteral("command"), command},
@@ -46,7 +51,9 @@ QJsonObject RunningRecord::toJSON() const
 std::expected<RunningRecord, QString> RunningRecord::fromJSON(const QJsonObject& object)
 {
     RunningRecord record;
-    for (const auto& [key, field] : {std::pair<const char*, QString*>{"appID", &record.appID},
+    const char* appIDKeyRead =
+        object.contains(QLatin1String(appIDKey)) ? appIDKey : appIDKeyOfOneSeason;
+    for (const auto& [key, field] : {std::pair<const char*, QString*>{appIDKeyRead, &record.appID},
                                      {"command", &record.command},
                                      {"folder", &record.folder}}) {
         auto text = readString(object, key);

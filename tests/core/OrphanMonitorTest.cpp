@@ -154,7 +154,7 @@ TEST(OrphanMonitor, ACorruptFileGivesNoOrphans)
 {
     const TestEnvironment environment;
     const RunningRegistry registry;
-    writeFile(registry.filePath(), "[{\"appID\": \"a\", \"pgid\": ");
+    writeFile(registry.filePath(), "[{\"appId\": \"a\", \"pgid\": ");
     OrphanMonitor monitor(registry);
     QSignalSpy changes(&monitor, &OrphanMonitor::orphansChanged);
     monitor.scan();

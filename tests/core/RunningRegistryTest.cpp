@@ -33,7 +33,7 @@ TEST(RunningRegistry, WritesSortedPrettyJSONWithReferenceDates)
     registry.add(first);
     EXPECT_EQ(readFile(registry.filePath()), QByteArray("[\n"
                                                         "  {\n"
-                                                        "    \"appID\" : \"web\",\n"
+                                                        "    \"appId\" : \"web\",\n"
                                                         "    \"command\" : \"npm run dev\",\n"
                                                         "    \"folder\" : \"/home/me/web\",\n"
                                                         "    \"pgid\" : 4242,\n"
@@ -62,7 +62,7 @@ TEST(RunningRegistry, RemoveWritesOnlyWhenSomethingWasDropped)
     // A compact file: any rewrite would change its bytes.
     registry.save({record(QStringLiteral("a"), 10)});
     const QByteArray compact =
-        "[{\"appID\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
+        "[{\"appId\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
         "\"pgid\":10,\"pid\":10,\"startedAt\":721692800.123}]";
     writeFile(registry.filePath(), compact);
     registry.remove(QStringLiteral("other"));
@@ -80,7 +80,7 @@ TEST(RunningRegistry, RemoveRecordsDropsOnlyEqualRecordsAndAlwaysWrites)
     EXPECT_EQ(registry.load(), QList<RunningRecord>{record(QStringLiteral("a"), 10)});
 
     const QByteArray compact =
-        "[{\"appID\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
+        "[{\"appId\":\"a\",\"command\":\"npm run dev\",\"folder\":\"/home/me/web\","
         "\"pgid\":10,\"pid\":10,\"startedAt\":721692800.123}]";
     writeFile(registry.filePath(), compact);
     registry.removeRecords({});
@@ -93,11 +93,11 @@ TEST(RunningRegistry, DamagedFilesReadAsEmpty)
     const TestEnvironment environment;
     const RunningRegistry registry;
     EXPECT_TRUE(registry.load().isEmpty()); // missing
-    const QByteArray valid = "{\"appID\":\"a\",\"command\":\"c\",\"folder\":\"/"
+    const QByteArray valid = "{\"appId\":\"a\",\"command\":\"c\",\"folder\":\"/"
                              "f\",\"pgid\":10,\"pid\":10,\"startedAt\":1.5}";
     for (const QByteArray& contents :
          {QByteArray("not json"), QByteArray("{}"), QByteArray("[1]"),
-          "[" + valid + ",{\"appID\":\"b\"}]",
+          "[" + valid + ",{\"appId\":\"b\"}]",
           QByteArray(valid).replace("\"pgid\":10", "\"pgid\":10.5").prepend('[').append(']'),
           QByteArray(valid).replace("\"pid\":10", "\"pid\":4294967296").prepend('[').append(']'),
           QByteArray(valid)
