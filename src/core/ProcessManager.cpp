@@ -28,6 +28,20 @@ bool groupIsAlive(pid_t pgid)
     return pgid >= 2 && ::kill(-pgid, 0) == 0;
 }
 
+// A shell that does not hand itself over to its command (`npm run dev`, `a; b`) reports the
+// signal that ended the command as its own exit code, 128 plus the signal. After a stop, a code
+// that names one of the signals a stop sends is that signal; at any other time it stays a code.
+ProcessRunner::Termination asSeenAfterStop(ProcessRunner::Termination termination, bool requested)
+{
+    if (requested && termination.kind == ProcessRunner::Termination::Kind::exited) {
+        for (const int sent : {SIGTERM, SIGKILL}) {
+            if (termination.code == 128 + sent)
+                return ProcessRunner::Termination::signaled(sent);
+        }
+    }
+    return termination;
+}
+
 } // namespace
 
 ProcessManager::ProcessManager(std::optional<RunningRegistry> registry, QObject* parent)
@@ -141,9 +155,10 @@ void ProcessManager::restart(const AppEntry& entry)
     }
 }
 
-void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination termination)
+void ProcessManager::handleExit(AppProcess& record, ProcessRunner::Termination reported)
 {
     const bool requested = std::exchange(record.m_stopRequested, false);
+    const ProcessRunner::Termination termination = asSeenAfterStop(reported, requested);
     if (m_registry)
         m_registry->remove(record.m_appID);
 

@@ -49,6 +49,10 @@ TEST(ProcessManagerExit, EndsOnTheirOwn)
          QStringLiteral("Codice di uscita 2")},
         {"kill -9 $$", QStringLiteral("✕ Processo terminato dal segnale 9"), Status::failed(137),
          QStringLiteral("Terminata dal segnale 9 (Killed)")},
+        // Without a stop request, the code a shell gives for a command ended by SIGTERM is
+        // only a code.
+        {"exit 143", QStringLiteral("✕ Processo terminato con codice 143"), Status::failed(143),
+         QStringLiteral("Codice di uscita 143")},
     };
     for (const ExitCase& c : cases) {
         ProcessManager manager(registry);

@@ -24,11 +24,15 @@ TEST(ProcessManagerStop, StopsServersThatHandleSigterm)
         QString command;
         QString endLine;
     };
-    // One that exits with 0 from its handler, one that the signal ends.
+    // One that exits with 0 from its handler, one that the signal ends, and one whose shell
+    // outlives its command and reports the command's end by SIGTERM as exit code 143, as a login
+    // shell running `npm run dev` does.
     for (const Case& c :
          {Case{QStringLiteral("trap 'exit 0' TERM; echo ready; while true; do sleep 0.1; done"),
                QStringLiteral("● Processo terminato")},
           Case{QStringLiteral("exec sh -c 'echo ready; exec sleep 60'"),
+               QStringLiteral("● Processo arrestato")},
+          Case{QStringLiteral("exec sh -c 'trap : TERM; echo ready; sleep 60'"),
                QStringLiteral("● Processo arrestato")}}) {
         ProcessManager manager(std::nullopt);
         QSignalSpy unexpected(&manager, &ProcessManager::unexpectedExit);
