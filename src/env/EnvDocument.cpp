@@ -286,14 +286,9 @@ std::expected<void, EnvEditError> EnvDocument::setValue(qsizetype index, const Q
         return std::unexpected(EnvEditError::notEditable(index));
     if (entry->value() == value)
         return {};
-    auto encoded = encodeValue(value, entry->quote());
+    const auto encoded = encodeValue(value, entry->quote());
     if (!encoded)
         return std::unexpected(encoded.error());
-    // An unquoted value followed directly by a "#" would swallow the comment when read back:
-    // quoting it keeps value and comment apart.
-    if (encoded->quote == EnvQuote::none && !encoded->rawValue.isEmpty()
-        && entry->trailing().startsWith(u'#'))
-        encoded = encodeValue(value, EnvQuote::doubleQuote);
     EnvEntry changed = entry->withValue(*encoded);
     detachLines();
     m_lines[index].content = std::move(changed);

@@ -129,9 +129,14 @@ QString EnvEntry::value() const
 EnvEntry EnvEntry::withValue(const EncodedEnvValue& value) const
 {
     const QStringView text = m_text.view();
-    return EnvEntry(text.sliced(0, m_exportStart),
-                    text.sliced(m_exportStart, m_keyStart - m_exportStart),
-                    text.sliced(m_keyStart, m_keyEnd - m_keyStart),
-                    text.sliced(m_keyEnd, m_separatorEnd - m_keyEnd), value.quote, value.rawValue,
-                    text.sliced(m_trailingStart));
+    QString trailing = text.sliced(m_trailingStart).toString();
+    // A comment written right after a value (‹A=#c› once it gets a value, ‹A="x"#c›) is part of
+    // the value for a shell, which reads ‹A="v"#c› as ‹v#c›: white space between them keeps the
+    // comment a comment for every reader.
+    if (trailing.startsWith(u'#') && (value.quote != EnvQuote::none || !value.rawValue.isEmpty()))
+        trailing.prepend(u' ');
+    return EnvEntry(
+        text.sliced(0, m_exportStart), text.sliced(m_exportStart, m_keyStart - m_exportStart),
+        text.sliced(m_keyStart, m_keyEnd - m_keyStart),
+        text.sliced(m_keyEnd, m_separatorEnd - m_keyEnd), value.quote, value.rawValue, trailing);
 }

@@ -1,5 +1,7 @@
 #include "env/EnvDocument.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,9 +45,13 @@ TEST(EnvDocumentEdit, SetValueRewritesOnlyTheValue)
         {"A=\"abc", 0, "abc", "A=\"abc"},
         {"A=\"x\\ty\"  \n", 0, "x\ty", "A=\"x\\ty\"  \n"},
         {"A=\"x\\ty\"\n", 0, "x y", "A=\"x y\"\n"},
-        // A comment right after the "=" would otherwise be read back as part of the new value.
-        {"A=#comment\n", 0, "v", "A=\"v\"#comment\n"},
-        {"A=  # comment\n", 0, "v", "A=  \"v\"# comment\n"},
+        // A comment right after the value is kept apart by white space, so that a shell does
+        // not read it as part of the value.
+        {"COLOR=#ff0000\n", 0, "blue", "COLOR=blue #ff0000\n"},
+        {"A=  # comment\n", 0, "v", "A=  v # comment\n"},
+        {"A=\"x\"#c\n", 0, "y", "A=\"y\" #c\n"},
+        {"A=''#c\n", 0, "", "A=''#c\n"},
+        {"A='x'#c\n", 0, "", "A='' #c\n"},
         {"A=x  # comment\n", 0, "v", "A=v  # comment\n"},
         {"A=#comment\n", 0, "", "A=#comment\n"},
     };
@@ -54,6 +60,41 @@ TEST(EnvDocumentEdit, SetValueRewritesOnlyTheValue)
             edited(c.input, [&](EnvDocument& d) { return d.setValue(c.index, text(c.value)); }),
             text(c.expected))
             << c.input;
+    }
+}
+
+// What bash makes of the line when it sources it.
+QString valueInBash(const QString& line)
+{
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral("eval \"$1\"; printf %s \"$A\""),
+                QStringLiteral("bash"), line});
+    EXPECT_TRUE(bash.waitForFinished(10000));
+    return QString::fromUtf8(bash.readAllStandardOutput());
+}
+
+TEST(EnvDocumentEdit, AnEditedValueReadsTheSameForAShellAndForTheFile)
+{
+    struct Case
+    {
+        const char* input;
+        const char* value;
+    };
+    // Only lines a shell can read at all: white space around "=" is a dotenv form.
+    const Case cases[] = {
+        {"A=#ff0000", "blue"},
+        {"A=\"x\"#c", "y y"},
+        {"A='x'#c", "z"},
+        {"A=b # note", "c"},
+    };
+    for (const Case& c : cases) {
+        EnvDocument document = EnvDocument::parse(text(c.input));
+        ASSERT_TRUE(document.setValue(0, text(c.value)).has_value()) << c.input;
+        const QString line = document.render();
+        EXPECT_EQ(EnvDocument::parse(line).values().value(QStringLiteral("A")), text(c.value))
+            << line.toStdString();
+        EXPECT_EQ(valueInBash(line), text(c.value)) << line.toStdString();
     }
 }
 
