@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
-import { freePort, httpToken, makeHome, relay, startProgram } from './support.mjs';
+import { forwardPort, freePort, httpToken, makeHome, relay, startProgram } from './support.mjs';
 
 const readTools = ['list_apps', 'get_app', 'get_logs', 'list_env_files', 'read_env', 'detect_project'];
 
@@ -120,6 +120,27 @@ describe('the read tools with the official client', () => {
       await transport.terminateSession();
     } finally {
       await client.close();
+    }
+  });
+
+  test('over HTTP through a forwarded port', async () => {
+    const token = await httpToken(home);
+    const forward = await forwardPort(httpPort);
+    try {
+      const transport = new StreamableHTTPClientTransport(
+        new URL(`http://127.0.0.1:${forward.port}/mcp`),
+        { requestInit: { headers: { Authorization: `Bearer ${token}` } } },
+      );
+      const client = new Client({ name: 'interop', version: '1.0.0' });
+      await client.connect(transport);
+      try {
+        await converse(client);
+        await transport.terminateSession();
+      } finally {
+        await client.close();
+      }
+    } finally {
+      await forward.close();
     }
   });
 });

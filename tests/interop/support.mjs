@@ -42,6 +42,29 @@ export async function freePort() {
   return port;
 }
 
+// A local port forward in front of `target`, as an SSH tunnel or a local proxy makes one: the
+// client names the forward's port in its Host header, not the listener's.
+export async function forwardPort(target) {
+  const sockets = new Set();
+  const server = createServer((incoming) => {
+    const outgoing = connect({ host: '127.0.0.1', port: target });
+    for (const socket of [incoming, outgoing]) {
+      sockets.add(socket);
+      socket.on('close', () => sockets.delete(socket));
+      socket.on('error', () => socket.destroy());
+    }
+    incoming.pipe(outgoing).pipe(incoming);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    port: server.address().port,
+    close: () => {
+      for (const socket of sockets) socket.destroy();
+      return new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
 // A home folder of its own, laid out as a user's: data and settings in their default places.
 // The runtime folder is private too, so that the program never meets a copy the developer
 // running the tests may have in their own session.

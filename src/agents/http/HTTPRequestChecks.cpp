@@ -46,7 +46,7 @@ bool isAllowedOrigin(const std::optional<QString>& origin)
     return host == u"127.0.0.1" || host == u"localhost" || host == u"::1" || host == u"[::1]";
 }
 
-bool isAllowedHost(const std::optional<QString>& host, quint16 port)
+bool isAllowedHost(const std::optional<QString>& host)
 {
     if (!host)
         return true;
@@ -73,7 +73,7 @@ bool isAllowedHost(const std::optional<QString>& host, quint16 port)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     }
-    return digits.toUInt() == port;
+    return digits.toUInt() <= 65535;
 }
 
 } // namespace HTTPRequestChecks

@@ -18,9 +18,10 @@ namespace HTTPRequestChecks {
 [[nodiscard]] bool isAllowedOrigin(const std::optional<QString>& origin);
 
 // No Host, or a loopback host name ("127.0.0.1", "localhost", "[::1]", in any case), alone or
-// with `port`. A page that a rebound DNS name sends here names its own host; a browser always
+// with a port. A page that a rebound DNS name sends here names its own host; a browser always
 // sends a Host header, so requests without one come from other programs, which could write
-// whatever they liked there anyway.
-[[nodiscard]] bool isAllowedHost(const std::optional<QString>& host, quint16 port);
+// whatever they liked there anyway. The port is not ours to check: a client that reaches the
+// listener through an SSH tunnel or a local proxy names the port it connected to.
+[[nodiscard]] bool isAllowedHost(const std::optional<QString>& host);
 
 } // namespace HTTPRequestChecks

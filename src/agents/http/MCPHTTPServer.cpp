@@ -43,8 +43,7 @@ private:
 };
 
 QCoro::Task<HTTPResponse> answerRequest(MCPHTTPServer::TokenSource token,
-                                        MCPHTTPServer::Route route, quint16 port,
-                                        HTTPRequest request)
+                                        MCPHTTPServer::Route route, HTTPRequest request)
 {
     if (!HTTPRequestChecks::isEndpointPath(request.path))
         co_return HTTPResponse::invalidRequest(404, QStringLiteral("Not found: use /mcp"));
@@ -59,7 +58,7 @@ QCoro::Task<HTTPResponse> answerRequest(MCPHTTPServer::TokenSource token,
     if (!HTTPRequestChecks::isAllowedOrigin(request.headers.value(QStringLiteral("Origin"))))
         co_return HTTPResponse::invalidRequest(403, QStringLiteral("Origin not allowed"));
     // A second wall against DNS rebinding, for the requests a browser makes without an Origin.
-    if (!HTTPRequestChecks::isAllowedHost(request.headers.value(QStringLiteral("Host")), port))
+    if (!HTTPRequestChecks::isAllowedHost(request.headers.value(QStringLiteral("Host"))))
         co_return HTTPResponse::invalidRequest(403, QStringLiteral("Host not allowed"));
     co_return co_await route(std::move(request));
 }
@@ -133,9 +132,8 @@ void MCPHTTPServer::accept(UniqueFD socket)
         return;
     if (m_connections.size() >= maximumConnections && !closeOldestWaitingOnPeer())
         return; // every open connection has an answer under way: this one goes at once
-    auto answer = [token = m_token, route = m_route,
-                   port = m_port.value_or(0)](HTTPRequest request) {
-        return answerRequest(token, route, port, std::move(request));
+    auto answer = [token = m_token, route = m_route](HTTPRequest request) {
+        return answerRequest(token, route, std::move(request));
     };
     auto* connection = new HTTPConnection(std::move(socket), answer, m_requestTimeout, this);
     m_connections.append(connection);

@@ -55,17 +55,18 @@ TEST(HTTPRequestChecks, OnlyLoopbackWebOriginsPass)
         EXPECT_FALSE(isAllowedOrigin(QString::fromLatin1(refused))) << refused;
 }
 
-TEST(HTTPRequestChecks, OnlyLoopbackHostsOnTheListenersPortPass)
+TEST(HTTPRequestChecks, OnlyLoopbackHostNamesPassOnAnyPort)
 {
-    constexpr quint16 port = 47800;
-    EXPECT_TRUE(isAllowedHost(std::nullopt, port));
+    EXPECT_TRUE(isAllowedHost(std::nullopt));
+    // Another port is a tunnel or a proxy in front of the listener: the name is what matters.
     for (const char* allowed :
-         {"127.0.0.1", "127.0.0.1:47800", "localhost", "LocalHost:47800", "[::1]", "[::1]:47800"})
-        EXPECT_TRUE(isAllowedHost(QString::fromLatin1(allowed), port)) << allowed;
+         {"127.0.0.1", "127.0.0.1:47800", "localhost", "LocalHost:47800", "[::1]", "[::1]:47800",
+          "localhost:80", "127.0.0.1:9000", "[::1]:65535", "localhost:0"})
+        EXPECT_TRUE(isAllowedHost(QString::fromLatin1(allowed))) << allowed;
     for (const char* refused :
-         {"", "evil.example", "evil.example:47800", "localhost:80", "127.0.0.1:47801",
-          "localhost:", "localhost:047800", "localhost:47800x", "localhost:+47800",
-          "localhost.:47800", "localhost.evil.example:47800", "127.0.0.2:47800", "::1", "::1:47800",
-          "[::1", "[::1]47800", "[::2]:47800", ":47800", "127.0.0.1:47800:1"})
-        EXPECT_FALSE(isAllowedHost(QString::fromLatin1(refused), port)) << refused;
+         {"", "evil.example", "evil.example:47800", "localhost:", "localhost:047800",
+          "localhost:65536", "localhost:47800x", "localhost:+47800", "localhost.:47800",
+          "localhost.evil.example:47800", "127.0.0.2:47800", "::1", "::1:47800", "[::1",
+          "[::1]47800", "[::2]:47800", ":47800", "127.0.0.1:47800:1"})
+        EXPECT_FALSE(isAllowedHost(QString::fromLatin1(refused))) << refused;
 }

@@ -1,4 +1,5 @@
 #include "HTTPServerFixture.h"
+#include "TCPForwarder.h"
 #include "TestEnvironment.h"
 
 #include <QTcpSocket>
@@ -74,9 +75,6 @@ TEST_F(HTTPServerTest, ChecksComeInOrderPathTokenOriginHost)
          authorization() + "Origin: http://localhost:" + port + "\r\nHost: rebound.example:" + port
              + "\r\n",
          403, "Invalid Request: Host not allowed"},
-        {"loopback host on another port", "/mcp",
-         authorization() + "Host: localhost:" + QByteArray::number(m_port + 1) + "\r\n", 403,
-         "Invalid Request: Host not allowed"},
     };
     for (const Case& c : cases) {
         const HTTPReply reply = send("POST", c.target, c.headers, "{}");
@@ -99,6 +97,26 @@ TEST_F(HTTPServerTest, LoopbackOriginsOnAnyPortPass)
         EXPECT_EQ(reply.status, 200) << origin;
     }
     EXPECT_EQ(m_seen->size(), 3);
+}
+
+TEST_F(HTTPServerTest, AClientThroughAForwardedPortIsServed)
+{
+    const TCPForwarder forward(m_port);
+    ASSERT_NE(forward.port(), 0);
+    const QByteArray host = "Host: localhost:" + QByteArray::number(forward.port()) + "\r\n";
+    const HTTPReply reply =
+        httpExchange(forward.port(), buildRequest("POST", "/mcp", authorization() + host, "{}"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "routed POST {}");
+
+    // Forwarded or not, a rebound DNS name is still refused by its name.
+    const QByteArray rebound =
+        "Host: rebound.example:" + QByteArray::number(forward.port()) + "\r\n";
+    EXPECT_EQ(
+        httpExchange(forward.port(), buildRequest("POST", "/mcp", authorization() + rebound, "{}"))
+            .status,
+        403);
+    EXPECT_EQ(m_seen->size(), 1);
 }
 
 TEST_F(HTTPServerTest, LoopbackHostsOnTheListenersPortPass)
