@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -77,7 +78,12 @@ SegmentedTrack::SegmentedTrack(const QStringList& labels, QWidget* parent)
         m_group->addButton(segment, index);
         layout->addWidget(segment);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedTrack::activated);
+    // Checked by any means the user has (a click, the keyboard, a screen reader's toggle, which
+    // checks the segment without a click): all of them choose it.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            Q_EMIT activated(index);
+    });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -88,6 +94,7 @@ int SegmentedTrack::currentIndex() const
 
 void SegmentedTrack::setCurrentIndex(int index)
 {
+    const QSignalBlocker quiet(m_group);
     if (QAbstractButton* segment = m_group->button(index))
         segment->setChecked(true);
 }

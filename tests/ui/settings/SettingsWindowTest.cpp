@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "AccessibleTree.h"
+
 #include "agents/ClaudeDesktopConfig.h"
 #include "agents/MCPActivityLog.h"
 #include "agents/MCPClientConfig.h"
@@ -106,6 +108,19 @@ TEST_F(SettingsWindowTest, AnAutostartEntryThatCannotBeWrittenSaysWhyAndStaysOff
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(shownText("loginItemError").isEmpty());
     EXPECT_EQ(find<CaptionLabel>("loginItemError")->role(), PaletteRole::stop);
+}
+
+TEST_F(SettingsWindowTest, AScreenReadersToggleOfAThemeAppliesIt)
+{
+    openWindow();
+    QAccessibleInterface* dark =
+        AccessibleTree::find(QAccessible::queryAccessibleInterface(window.get()),
+                             QAccessible::CheckBox, QStringLiteral("Scuro"));
+    ASSERT_NE(dark, nullptr);
+    ASSERT_TRUE(AccessibleTree::act(dark, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(dark->state().checked);
+    EXPECT_EQ(GeneralSettings().appTheme(), GeneralSettings::Theme::dark);
+    EXPECT_TRUE(Palette::isDark(QApplication::palette()));
 }
 
 TEST_F(SettingsWindowTest, TheAppearanceChangesAtOnceAndTheSwitchesWriteTheirSettings)
