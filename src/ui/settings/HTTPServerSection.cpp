@@ -64,8 +64,6 @@ HTTPServerSection::HTTPServerSection(MCPHTTPEndpoint* endpoint, HTTPToken* token
 
     m_port->setObjectName(QStringLiteral("httpPortField"));
     m_port->setRange(lowestPort, highestPort);
-    // The listener moves when the user has finished typing, not at every digit.
-    m_port->setKeyboardTracking(false);
     m_port->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_port->setAlignment(Qt::AlignRight);
     m_port->setMinimumWidth(QFontMetrics(m_port->font()).horizontalAdvance(QStringLiteral("000000"))
@@ -96,7 +94,12 @@ HTTPServerSection::HTTPServerSection(MCPHTTPEndpoint* endpoint, HTTPToken* token
             m_endpoint->applyHTTPSettings();
         readSettings();
     });
-    connect(m_port, &QSpinBox::valueChanged, this, [this](int port) {
+    // The address follows every port the field holds as the user types; the setting and the
+    // listener wait for the one the user commits (Return, or leaving the field), not every digit.
+    connect(m_port, &QSpinBox::valueChanged, this,
+            [this](int port) { m_address->setText(address(static_cast<quint16>(port))); });
+    connect(m_port, &QAbstractSpinBox::editingFinished, this, [this] {
+        const int port = m_port->value();
         if (port == MCPSettings().httpPort())
             return;
         if (m_writeError->report(MCPSettings().setHTTPPort(static_cast<quint16>(port)))

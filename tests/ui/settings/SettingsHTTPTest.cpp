@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTest>
 #include <QToolButton>
 
 #include <QCoro/QCoroTask>
@@ -37,6 +38,14 @@ protected:
         click(find<SwitchCheckBox>("httpSwitch"));
     }
 
+    // Replaces the field's text by typing, as a user does.
+    void typePort(const QString& digits)
+    {
+        auto* field = find<QSpinBox>("httpPortField");
+        field->selectAll();
+        QTest::keyClicks(field, digits);
+    }
+
     [[nodiscard]] QString activeToken()
     {
         return QCoro::waitFor(delegate.httpToken().activeToken());
@@ -53,10 +62,10 @@ TEST_F(SettingsHTTPTest, TheSwitchesAndThePortMoveTheListenerAtOnce)
     const QString token = activeToken();
     EXPECT_EQ(initializeStatus(first, token), 200);
 
-    // The field commits a value as the user leaves it; the listener moves with it.
+    // The field commits a value on Return or as the user leaves it; the listener moves with it.
     const quint16 second = freePort();
-    auto* field = find<QSpinBox>("httpPortField");
-    field->setValue(second);
+    typePort(QString::number(second));
+    QTest::keyClick(find<QSpinBox>("httpPortField"), Qt::Key_Return);
     EXPECT_EQ(MCPSettings().httpPort(), second);
     EXPECT_EQ(shownText("httpAddress"), HTTPServerSection::address(second));
     EXPECT_EQ(initializeStatus(second, token), 200);
@@ -75,6 +84,20 @@ TEST_F(SettingsHTTPTest, TheSwitchesAndThePortMoveTheListenerAtOnce)
     EXPECT_EQ(initializeStatus(second, token), 0);
 }
 
+TEST_F(SettingsHTTPTest, TheAddressFollowsTheFieldAsTheUserTypes)
+{
+    const quint16 first = freePort();
+    turnOnHTTP(first);
+    typePort(QStringLiteral("4"));
+    // Not a port yet: the row keeps the last address that was one.
+    EXPECT_EQ(shownText("httpAddress"), HTTPServerSection::address(first));
+    QTest::keyClicks(find<QSpinBox>("httpPortField"), QStringLiteral("8123"));
+    EXPECT_EQ(shownText("httpAddress"), HTTPServerSection::address(48123));
+    // The setting and the listener wait for the value to be committed.
+    EXPECT_EQ(MCPSettings().httpPort(), first);
+    EXPECT_EQ(delegate.httpEndpoint().httpPort(), first);
+}
+
 TEST_F(SettingsHTTPTest, AListenerThatCannotStartShowsWhyInsteadOfListening)
 {
     QTcpServer squatter;
@@ -83,7 +106,8 @@ TEST_F(SettingsHTTPTest, AListenerThatCannotStartShowsWhyInsteadOfListening)
     turnOnHTTP(freePort());
     ASSERT_EQ(shownText("httpState"), u"In ascolto");
 
-    find<QSpinBox>("httpPortField")->setValue(taken);
+    typePort(QString::number(taken));
+    QTest::keyClick(find<QSpinBox>("httpPortField"), Qt::Key_Return);
     const QString state = shownText("httpState");
     EXPECT_TRUE(state.startsWith(QStringLiteral("Impossibile avviare il server sulla porta ")
                                  + QString::number(taken) + QStringLiteral(": ")))
