@@ -7,6 +7,9 @@
 
 #include <QStackedWidget>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 struct AnswerCase
@@ -93,6 +96,36 @@ TEST_F(Selection, MovesWithoutAskingWhenNothingIsUnsaved)
     clickRow(api.id);
     EXPECT_TRUE(prompter->asked().isEmpty());
     EXPECT_EQ(window->selectionGuard().selection(), api.id);
+}
+
+TEST_F(Selection, ASaveThatFailsOnTheWayOutIsReportedAndKeepsTheEdits)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"), sleeper, std::nullopt, "PORT=3000\n");
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    openWindow();
+    clickRow(web.id);
+    EnvEditorModel* env = envEditors.model(web.id, editableEnvFiles(web).first());
+    env->setValue(QStringLiteral("4000"), 0);
+    // No backup can be made where a plain file stands in for the app's backup folder, and
+    // nothing is written without one: a write error that does not depend on who runs the test.
+    const QString blocker = envEditors.backupRoot() + QLatin1Char('/') + web.id;
+    writeFile(blocker, "not a folder");
+
+    clickRow(api.id);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    prompter->answer(0, QStringLiteral("Salva"));
+
+    EXPECT_EQ(window->selectionGuard().selection(), api.id);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    const Prompt& alert = prompter->pending(0);
+    EXPECT_EQ(alert.message, "Impossibile salvare");
+    EXPECT_EQ(alert.informativeText, QStringLiteral(".env: Impossibile salvare il file: ")
+                                         + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(alert.window, window.get());
+    EXPECT_TRUE(env->hasUnsavedChanges());
+    EXPECT_EQ(readFile(web.folder + QStringLiteral("/.env")), "PORT=3000\n");
+    prompter->answer(0, QStringLiteral("OK"));
 }
 
 TEST_F(Selection, TheRoutersPendingSelectionGoesThroughTheGuard)

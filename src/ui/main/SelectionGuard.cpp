@@ -2,6 +2,7 @@
 
 #include "env/EnvEditorModel.h"
 #include "env/EnvEditorRegistry.h"
+#include "ui/envedit/EnvEditorQuestions.h"
 
 #include <QWidget>
 
@@ -67,6 +68,7 @@ QCoro::Task<> SelectionGuard::request(std::optional<QString> appID)
     const bool discard = answer == discardButton;
     const std::optional<QString> target = *m_pending;
     m_pending.reset();
+    QStringList failures;
     if ((save || discard) && m_envEditors && m_selection) {
         // The sessions of the app as they are now: one may have been saved meanwhile.
         for (EnvEditorModel* model : m_envEditors->unsavedModels(*m_selection)) {
@@ -74,14 +76,23 @@ QCoro::Task<> SelectionGuard::request(std::optional<QString> appID)
                 model->discardChanges();
                 continue;
             }
-            // A session that cannot be saved (a conflict, a write error) keeps its edits for the
-            // editor to report; the selection moves on all the same.
-            [[maybe_unused]] const auto saved = model->save(false);
+            // A session that cannot be saved (a conflict, a write error) keeps its edits; the
+            // selection moves on all the same.
+            if (const auto saved = model->save(false); !saved)
+                failures.append(model->file().name + QStringLiteral(": ")
+                                + saved.error().description());
         }
     }
     if (save || discard)
         apply(target);
     Q_EMIT requestSettled();
+    if (failures.isEmpty())
+        co_return;
+    // The editor that would have reported it went with the selection, so the window says it.
+    Prompt alert = EnvEditorQuestions::saveFailedPrompt(failures.join(u'\n'));
+    alert.window = parent();
+    QCoro::Task<PromptAnswer> telling = m_prompter.ask(alert);
+    co_await std::move(telling);
 }
 
 void SelectionGuard::set(std::optional<QString> appID)
