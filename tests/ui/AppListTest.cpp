@@ -115,6 +115,17 @@ TEST_F(AppList, AnEmptyRegistryOffersToAddTheFirstApp)
     EXPECT_EQ(detail->description(), "Scegli un applicativo dall'elenco o aggiungine uno nuovo.");
 }
 
+TEST_F(AppList, TheCountReadsAsWordsToAScreenReader)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("appCount"));
+    EXPECT_EQ(label->accessibleName(), "3 applicativi");
+    ASSERT_TRUE(store.remove(web.id).has_value());
+    ASSERT_TRUE(store.remove(api.id).has_value());
+    EXPECT_EQ(label->accessibleName(), "1 applicativo");
+    ASSERT_TRUE(store.remove(cafe.id).has_value());
+    EXPECT_EQ(label->accessibleName(), "0 applicativi");
+}
+
 struct ReorderCase
 {
     const char* name;

@@ -52,6 +52,27 @@ TEST_F(Deletion, ARunningAppIsStoppedAndItsGroupEnds)
     EXPECT_TRUE(QDir(web.folder).exists());
 }
 
+TEST_F(Deletion, TheSelectionStaysEmptyWhenTheFocusComesBackToTheList)
+{
+    const AppEntry web = addApp(QStringLiteral("Web"));
+    const AppEntry api = addApp(QStringLiteral("Api"));
+    openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    pressDelete(web.id);
+    ASSERT_EQ(prompter->pendingCount(), 1);
+    // The question takes the focus while it is on screen and gives it back when it closes.
+    window->findChild<QWidget*>(QStringLiteral("filterField"))->setFocus();
+    prompter->answer(0, QStringLiteral("Elimina"));
+    rows().setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(window->selectionGuard().selection().has_value());
+    EXPECT_EQ(selectedRow(), std::nullopt);
+    EXPECT_EQ(shownIDs(), QStringList{api.id});
+}
+
 TEST_F(Deletion, CancelKeepsTheAppRunningAndSelected)
 {
     const AppEntry web = addApp(QStringLiteral("Web"));

@@ -180,8 +180,11 @@ void AppListView::setSelectedID(const std::optional<QString>& appID)
         selection->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
         m_rows->scrollTo(shown);
     } else {
+        // Through the view, which then knows that no row is current on purpose: after the list
+        // was rebuilt it would otherwise make the first row current, and so selected, as soon
+        // as it has the focus again (when a question closes, or on Tab).
+        m_rows->setCurrentIndex({});
         selection->clearSelection();
-        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -212,8 +215,10 @@ void AppListView::requestCurrentRow()
 
 void AppListView::updateCount()
 {
-    m_count->setText(QString::number(m_model->rowCount()));
-    m_count->setAccessibleName(QStringLiteral("%1 applicativi").arg(m_model->rowCount()));
+    const int count = m_model->rowCount();
+    m_count->setText(QString::number(count));
+    m_count->setAccessibleName(count == 1 ? QStringLiteral("1 applicativo")
+                                          : QStringLiteral("%1 applicativi").arg(count));
 }
 
 void AppListView::updatePage()
