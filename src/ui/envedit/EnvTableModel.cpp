@@ -179,7 +179,7 @@ bool EnvTableModel::isRevealed(int row) const
     return m_revealed.contains(row);
 }
 
-QString EnvTableModel::accessibleText(int row) const
+QString EnvTableModel::displayText(int row) const
 {
     switch (kind(row)) {
     case RowKind::blank:
@@ -199,6 +199,17 @@ QString EnvTableModel::accessibleText(int row) const
     return {};
 }
 
+QString EnvTableModel::pendingChangeText(int row) const
+{
+    if (kind(row) == RowKind::addition)
+        return QStringLiteral(", da aggiungere");
+    if (isMarkedDeleted(row))
+        return QStringLiteral(", da eliminare");
+    if (hasEdit(row))
+        return QStringLiteral(", modificata");
+    return {};
+}
+
 QVariant EnvTableModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -206,8 +217,9 @@ QVariant EnvTableModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
+        return displayText(row);
     case Qt::AccessibleTextRole:
-        return accessibleText(row);
+        return displayText(row) + pendingChangeText(row);
     case Qt::EditRole:
     case valueRole:
         return value(row);

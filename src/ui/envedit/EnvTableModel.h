@@ -89,7 +89,10 @@ public:
 private:
     [[nodiscard]] const EnvLine* line(int row) const;
     [[nodiscard]] const EnvEditorModel::NewVariable* addition(int row) const;
-    [[nodiscard]] QString accessibleText(int row) const;
+    [[nodiscard]] QString displayText(int row) const;
+    // What the row shows by its outline, its strike-through or its place after the file's lines,
+    // in words for a screen reader: ", modificata", ", da eliminare", ", da aggiungere" or "".
+    [[nodiscard]] QString pendingChangeText(int row) const;
 
     void takeSnapshot();
     void followDocument();

@@ -9,6 +9,7 @@
 #include "ui/envedit/EnvValueEditor.h"
 #include "ui/envedit/NewVariableRow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,26 @@ TEST_F(EnvEditorRowsTest, ASecretIsMaskedUntilTheRowShowsIt)
 
     clickPart(secret, EnvRowPart::reveal);
     EXPECT_FALSE(model().isRevealed(secret));
+}
+
+TEST_F(EnvEditorRowsTest, AScreenReaderHearsWhatEachRowWillDoAtTheSave)
+{
+    write("HOST=localhost\nPORT=3000\nDEBUG=0\n");
+    EnvEditorView& editor = open();
+    typeValue(row(QStringLiteral("PORT")), QStringLiteral("4000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    clickPart(row(QStringLiteral("DEBUG")), EnvRowPart::markDeleted);
+    ASSERT_TRUE(editor.session()->addVariable(QStringLiteral("NEW"), QStringLiteral("1")));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view->table().view());
+    ASSERT_NE(table, nullptr);
+    QStringList heard;
+    for (int i = 0; i < table->childCount(); ++i)
+        heard.append(table->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("HOST=localhost"),
+                                  QStringLiteral("PORT=4000, modificata"),
+                                  QStringLiteral("DEBUG=0, da eliminare"),
+                                  QStringLiteral("NEW=1, da aggiungere")}));
 }
 
 TEST_F(EnvEditorRowsTest, AVariableMarkedForDeletionCanBeRestored)
