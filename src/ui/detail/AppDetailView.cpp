@@ -6,6 +6,7 @@
 #include "env/EnvDiscovery.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/components/FlowChips.h"
+#include "ui/components/FocusChain.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/PortWarning.h"
 #include "ui/components/SegmentedPicker.h"
@@ -153,6 +154,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     }
     applyEntry();
     applyStatus();
+    FocusChain::followLayouts(this);
 }
 
 AppDetailView::~AppDetailView() = default;
@@ -200,8 +202,10 @@ void AppDetailView::setEnvironmentEditor(QWidget* editor)
         return;
     delete m_environmentEditor;
     m_environmentEditor = editor;
-    if (editor)
+    if (editor) {
         m_environmentCard->contentLayout()->addWidget(editor);
+        FocusChain::followLayouts(this);
+    }
     m_picker->setSegmentVisible(1, editor != nullptr);
     m_picker->setVisible(editor != nullptr);
     if (!editor)
@@ -322,6 +326,7 @@ void AppDetailView::refreshOpenButton()
         m_openButton = new OpenInBrowserButton(m_context.browsers, false);
         connect(m_openButton, &OpenInBrowserButton::openFailed, this, &AppDetailView::openFailed);
         m_actions->setOpenButton(m_openButton);
+        FocusChain::followLayouts(this);
     }
     const bool running = m_process->status().kind == AppProcess::Status::Kind::running;
     m_openButton->setInputs({m_entry, *m_resolution, running});

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 
 namespace {
 
@@ -140,6 +141,33 @@ TEST_F(AppDetailViewTest, CtrlFSearchesTheLogFromAnywhereInThePane)
     press(Qt::CTRL | Qt::Key_F);
     EXPECT_TRUE(searchBar->isVisible());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("logSearchField"))->hasFocus());
+}
+
+TEST_F(AppDetailViewTest, TabGoesThroughThePaneInTheOrderItIsRead)
+{
+    AppEntry entry = webApp();
+    entry.url = QStringLiteral("http://localhost:5173");
+    showApp(entry);
+    // Running, so that the open button, made once the address resolved, takes the focus too.
+    checker.manager.start(stored);
+    ASSERT_TRUE(waitUntilReady(process()));
+
+    find<QAbstractButton>(QStringLiteral("stopButton"))->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused->objectName() == u"detailScroll")
+            break; // round to the start
+        // A label with a link stops once on itself and once on the link.
+        if (stops.isEmpty() || stops.constLast() != focused->objectName())
+            stops.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops,
+              (QStringList{"stopButton", "restartButton", "openButton", "editButton",
+                           "deleteButton", "revealFolderButton", "addressText", "logFindButton",
+                           "logFollowSwitch", "logClearButton", "logView"}));
 }
 
 TEST_F(AppDetailViewTest, EditAndDeleteAreReportedWithTheEntry)
