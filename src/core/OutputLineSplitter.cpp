@@ -44,6 +44,24 @@ std::uint64_t specialBits(const char* bytes)
     return bits;
 }
 
+// Where a piece of an unended line may end at `end`: before the lead byte of a UTF-8 sequence
+// that the bytes up to end leave incomplete, so that the next read completes it in the next
+// piece. Only a lead byte at most 3 bytes back can start such a sequence; anything else (ASCII,
+// a complete sequence, stray continuation bytes, bytes that never lead) ends the piece at end.
+qsizetype characterEnd(const char* data, qsizetype begin, qsizetype end)
+{
+    for (qsizetype back = 1; back <= 3 && end - back >= begin; ++back) {
+        const auto byte = static_cast<unsigned char>(data[end - back]);
+        if (byte < 0x80 || byte >= 0xf8)
+            return end;
+        if (byte >= 0xc0) {
+            const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+            return length > back ? end - back : end;
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 char* OutputLineSplitter::space(qsizetype size)
@@ -61,8 +79,13 @@ OutputBatch OutputLineSplitter::commit(qsizetype count)
     lines.reserve(static_cast<size_t>(count / 32 + 1));
     scan(m_held, m_held + count, lines);
     m_held += count;
-    if (m_held - m_lineStart > maxPending)
-        endLine(m_held, m_held, lines);
+    if (m_held - m_lineStart > maxPending) {
+        // The few bytes of a character that the next read completes stay pending; the piece
+        // still holds more than maxPending - 3 bytes, so every piece makes progress.
+        const qsizetype cut = characterEnd(m_buffer.constData(), m_textBegin, m_held);
+        endLine(cut, cut, lines);
+        m_nonASCII = cut < m_held;
+    }
     if (lines.empty()) {
         m_pool->giveBack({}, std::move(lines));
         return {};

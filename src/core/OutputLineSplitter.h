@@ -11,7 +11,8 @@
 // redrawn with CR. One pass over each byte finds the line ends, the carriage returns, the escape
 // characters and the bytes that need the UTF-8 decoder; decoding waits until a line's text is
 // asked for (OutputBatch). A line that never ends is handed over in pieces once more than
-// maxPending bytes wait, so a writer without newlines cannot make the buffer grow without limit.
+// maxPending bytes wait, so a writer without newlines cannot make the buffer grow without limit;
+// a piece ends before a UTF-8 character that is still incomplete, which the next piece begins.
 class OutputLineSplitter
 {
 public:

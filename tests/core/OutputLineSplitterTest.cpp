@@ -151,3 +151,70 @@ TEST(OutputLineSplitter, AgreesWithThePlainRulesWhereverTheReadsEnd)
             << stream.toPercentEncoding().toStdString();
     }
 }
+
+TEST(OutputLineSplitter, CutsAnUnendedLineBeforeAnIncompleteCharacter)
+{
+    // The read that passes the cap ends with these bytes; the piece keeps the first `kept` of them
+    // and the rest waits for the line's next piece.
+    struct Case
+    {
+        const char* what;
+        QByteArray end;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {"whole euro sign", "\xe2\x82\xac", 3},
+        {"euro sign cut after its first byte", "\xe2", 0},
+        {"euro sign cut after its second byte", "\xe2\x82", 0},
+        {"two-byte character cut inside", "x\xc3", 1},
+        {"whole two-byte character", "x\xc3\xa9", 3},
+        {"four-byte character cut after one byte", "\xf0", 0},
+        {"four-byte character cut after two bytes", "\xf0\x9f", 0},
+        {"four-byte character cut after three bytes", "\xf0\x9f\x98", 0},
+        {"whole four-byte character", "\xf0\x9f\x98\x80", 4},
+        {"complete character before an incomplete one", "\xe2\x82\xac\xe2\x82", 3},
+        {"stray continuation bytes", "a\x82\xac", 3},
+        {"more continuation bytes than any character has", "\x80\x80\x80\x80", 4},
+        {"continuation after a complete character", "\xe2\x82\xac\x80", 4},
+        {"lead byte followed by ASCII",
+         "\xe2"
+         "a",
+         2},
+        {"byte that never leads", "\xff", 1},
+        {"invalid four-byte lead cut inside", "\xf7\x80", 0},
+        {"lead byte four back is out of reach", "\xf0\x80\x80\x80", 4},
+    };
+    for (const Case& c : cases) {
+        // One byte more than the cap, in one read.
+        const QByteArray filler(OutputLineSplitter::maxPending + 1 - c.end.size(), 'a');
+        const QByteArray read = filler + c.end;
+        OutputLineSplitter splitter;
+        const QStringList piece = splitter.feed(read.constData(), read.size()).texts();
+        EXPECT_EQ(piece, QStringList{QString::fromUtf8(filler + c.end.left(c.kept))}) << c.what;
+        const QByteArray rest = c.end.mid(c.kept);
+        EXPECT_EQ(splitter.finish().texts(),
+                  rest.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(rest)})
+            << c.what;
+    }
+}
+
+TEST(OutputLineSplitter, PiecesOfALongLineHoldWholeCharacters)
+{
+    // Characters of two, three and four bytes against reads of a size that none of them divides,
+    // so that the cap falls inside characters at every offset.
+    for (const QByteArray& character :
+         {QByteArray("\xc3\xa9"), QByteArray("\xe2\x82\xac"), QByteArray("\xf0\x9f\x98\x80")}) {
+        const QByteArray line = character.repeated(600000 / character.size());
+        OutputLineSplitter splitter;
+        QStringList pieces;
+        for (qsizetype at = 0; at < line.size(); at += 16381) {
+            const QByteArray read = line.mid(at, 16381);
+            pieces += splitter.feed(read.constData(), read.size()).texts();
+        }
+        pieces += splitter.finish().texts();
+        ASSERT_GT(pieces.size(), 3);
+        for (const QString& piece : std::as_const(pieces))
+            EXPECT_FALSE(piece.contains(QChar(0xfffd))) << character.toHex().toStdString();
+        EXPECT_EQ(pieces.join(QString()), QString::fromUtf8(line));
+    }
+}

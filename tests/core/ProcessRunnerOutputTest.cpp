@@ -74,6 +74,18 @@ TEST(ProcessRunnerOutput, ALongLineWithoutNewlineArrivesInCappedPieces)
     EXPECT_EQ(total, 1048576);
 }
 
+TEST(ProcessRunnerOutput, PiecesOfALongLineOfEuroSignsHoldWholeCharacters)
+{
+    TestEnvironment env;
+    // 600,000 bytes of three-byte characters without a newline, written as the pipe lets them.
+    const auto probe = run(QStringLiteral("yes '€' | head -n 200000 | tr -d '\\n'"));
+    const QStringList pieces = probe->out();
+    ASSERT_GT(pieces.size(), 1);
+    for (const QString& piece : pieces)
+        EXPECT_FALSE(piece.contains(QChar(0xfffd)));
+    EXPECT_EQ(pieces.join(QString()), QString(200000, QChar(0x20ac)));
+}
+
 TEST(ProcessRunnerOutput, HandsOverOneBatchPerRead)
 {
     TestEnvironment env;
