@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 AppProcess::AppProcess(QString appID, QObject* parent)
     : QObject(parent)
@@ -29,7 +30,9 @@ void AppProcess::append(LogLine::Source source, const QString& text)
     takePendingOutput();
     makeRoom(1); // a single line always stays
     m_lines.append(LogLine{m_nextLineID, QDateTime::currentDateTimeUtc(), source, text, {}});
+    m_textBytes += textBytes(m_lines.constLast());
     ++m_nextLineID;
+    keepWithinBytes();
     Q_EMIT linesChanged();
 }
 
@@ -64,25 +67,39 @@ void AppProcess::appendOutput(OutputQueue::Taken output)
         added += entry.batch.size();
     if (added == 0)
         return;
-    const qint64 skipped = makeRoom(added);
-    // The queue let go of `unseen` lines already; the rest of the skipped ones are never decoded.
-    qint64 toSkip = skipped - output.unseen;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    qint64 id = m_nextLineID + skipped;
-    for (const OutputQueue::Entry& entry : output.entries) {
-        const qsizetype size = entry.batch.size();
-        if (toSkip >= size) {
-            toSkip -= size;
-            continue;
-        }
-        for (qsizetype i = toSkip; i < size; ++i) {
-            OutputBatch::Decoded line = entry.batch.decoded(i);
-            m_lines.append(
-                LogLine{id++, now, entry.source, std::move(line.text), std::move(line.styledText)});
-        }
-        toSkip = 0;
+    qint64 skipped = makeRoom(added);
+    if (output.unseen > skipped) {
+        // The queue let go of lines for their bytes that the line cap would have kept: the older
+        // lines go too, so that the ids of the log stay without a gap.
+        dropFront(m_lines.size());
+        skipped = output.unseen;
     }
+    // Decoded newest first, and only until they alone pass the byte cap: every older line would
+    // be dropped at once, so it is never decoded. The rest of the skipped lines are never decoded
+    // either (the queue let go of `unseen` lines already).
+    const qint64 toSkip = skipped - output.unseen;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<LogLine> newestFirst;
+    qint64 freshBytes = 0;
+    qint64 id = m_nextLineID + added;
+    qint64 older = added - output.unseen; // lines in the entries before the one being decoded
+    for (auto entry = output.entries.rbegin();
+         entry != output.entries.rend() && freshBytes <= maximumBytes; ++entry) {
+        const qsizetype size = entry->batch.size();
+        older -= size;
+        const qsizetype first = std::max<qint64>(0, toSkip - older);
+        for (qsizetype i = size - 1; i >= first && freshBytes <= maximumBytes; --i) {
+            OutputBatch::Decoded line = entry->batch.decoded(i);
+            newestFirst.push_back(LogLine{--id, now, entry->source, std::move(line.text),
+                                          std::move(line.styledText)});
+            freshBytes += textBytes(newestFirst.back());
+        }
+    }
+    for (auto line = newestFirst.rbegin(); line != newestFirst.rend(); ++line)
+        m_lines.append(std::move(*line));
+    m_textBytes += freshBytes;
     m_nextLineID += added;
+    keepWithinBytes();
     Q_EMIT linesChanged();
 }
 
@@ -96,10 +113,34 @@ qint64 AppProcess::makeRoom(qint64 added)
             ? total
             : keptLines + (total - maximumLines - 1) % (maximumLines + 1 - keptLines);
     const qint64 skipped = std::max<qint64>(0, added - finalSize);
-    const qint64 dropped = total - finalSize - skipped;
-    if (dropped > 0)
-        m_lines.remove(0, dropped);
+    dropFront(total - finalSize - skipped);
     return skipped;
+}
+
+void AppProcess::dropFront(qsizetype end)
+{
+    if (end <= 0)
+        return;
+    for (qsizetype i = 0; i < end; ++i)
+        m_textBytes -= textBytes(m_lines.at(i));
+    m_lines.remove(0, end);
+}
+
+void AppProcess::keepWithinBytes()
+{
+    if (m_textBytes <= maximumBytes)
+        return;
+    qint64 left = m_textBytes;
+    qsizetype end = 0;
+    while (left > keptBytes && end + 1 < m_lines.size())
+        left -= textBytes(m_lines.at(end++));
+    dropFront(end);
+}
+
+qint64 AppProcess::textBytes(const LogLine& line)
+{
+    // What the strings hold, not only what they show: a line decoded with room to spare keeps it.
+    return (line.text.capacity() + line.styledText.capacity()) * qint64{sizeof(QChar)};
 }
 
 void AppProcess::clearLines()
@@ -108,5 +149,6 @@ void AppProcess::clearLines()
     if (m_lines.isEmpty())
         return;
     m_lines.clear();
+    m_textBytes = 0;
     Q_EMIT linesChanged();
 }

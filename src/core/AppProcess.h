@@ -49,6 +49,18 @@ public:
     // The log grows to this many lines and then drops back to keptLines in one step.
     static constexpr qsizetype maximumLines = 2200;
     static constexpr qsizetype keptLines = 2000;
+    // The log's texts, plain and styled, may take this much memory; past it the oldest lines go
+    // until keptBytes remain. An app that writes lines of many kilobytes would otherwise hold
+    // 2200 of them, hundreds of MB. Eight MiB of UTF-16 is four million characters, more than
+    // anyone reads back, and 2200 lines of up to some 1,900 characters each (half that with
+    // colours, which keep a second copy) never reach it, so ordinary logs only meet the line cap.
+    static constexpr qint64 maximumBytes = qint64{8} << 20;
+    static constexpr qint64 keptBytes = qint64{7} << 20;
+    // Output waiting for the main thread may take this much before its oldest batches go unseen.
+    // A byte read becomes two in UTF-16, and waiting output sits in buffers at least half full,
+    // so this much holds all that the log could keep of plain text. With the log itself, and the
+    // moment a take decodes what waited, an app's output never holds more than some 30 MiB.
+    static constexpr qint64 maximumWaitingBytes = maximumBytes;
     // While an app floods its output, the log takes it in at most this often, each time in one
     // step: twenty times a second is as fast as anyone reads a scrolling log, and the lines that
     // a step pushes out of the log are never decoded. Output after a quiet moment comes at once.
@@ -63,6 +75,9 @@ public:
     // Oldest first.
     [[nodiscard]] const QList<LogLine>& lines() const { return m_lines; }
     [[nodiscard]] qint64 nextLineID() const { return m_nextLineID; }
+    // The memory that the lines' texts take, as the byte cap counts it.
+    [[nodiscard]] qint64 textBytes() const { return m_textBytes; }
+    [[nodiscard]] static qint64 textBytes(const LogLine& line);
     // The app's name at its last start; empty before the first.
     [[nodiscard]] const QString& entryName() const { return m_entryName; }
     [[nodiscard]] bool stopRequested() const { return m_stopRequested; }
@@ -94,11 +109,16 @@ private:
     void appendOutput(OutputQueue::Taken output);
     // Trims the log for `added` more lines and says how many of those will not be kept.
     qint64 makeRoom(qint64 added);
+    // Drops the lines from the front up to (not including) `end`.
+    void dropFront(qsizetype end);
+    // Past maximumBytes, drops the oldest lines until keptBytes remain; the newest line stays.
+    void keepWithinBytes();
     void clearLines();
 
     QString m_appID;
     Status m_status;
     QList<LogLine> m_lines;
+    qint64 m_textBytes = 0; // textBytes() of every line in m_lines
     qint64 m_nextLineID = 0;
     QString m_entryName;
     bool m_stopRequested = false;

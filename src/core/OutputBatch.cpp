@@ -141,8 +141,13 @@ OutputBatch::Decoded decode(const char* data, qsizetype size, bool hasEscape, bo
         return withoutEscapes(data, size);
     }
     QString text = QString::fromUtf8(data, size);
-    if (!hasEscape)
+    if (!hasEscape) {
+        // The decoder makes room for a code unit per byte; a line of characters of two bytes and
+        // more would keep up to three times the memory it needs for as long as the log keeps it.
+        if (text.capacity() - text.size() > text.size() / 4)
+            text.squeeze();
         return {std::move(text), {}};
+    }
     return withoutEscapes(reinterpret_cast<const char16_t*>(text.constData()), text.size());
 }
 

@@ -55,6 +55,11 @@ public:
         return static_cast<qsizetype>(m_lines.size()) - m_first;
     }
     [[nodiscard]] bool isEmpty() const { return size() == 0; }
+    // The memory the batch holds: its bytes and its line table, with the room they have.
+    [[nodiscard]] qsizetype memorySize() const
+    {
+        return m_bytes.capacity() + static_cast<qsizetype>(m_lines.capacity() * sizeof(Line));
+    }
 
     // A line as the log keeps it.
     struct Decoded

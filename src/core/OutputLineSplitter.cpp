@@ -152,13 +152,25 @@ void OutputLineSplitter::endLine(qsizetype end, qsizetype next,
 
 OutputBatch OutputLineSplitter::handOver(std::vector<OutputBatch::Line> lines)
 {
-    // The pending line moves to a buffer of its own, with room for the next read.
     const qsizetype pending = m_held - m_lineStart;
-    QByteArray rest = m_pool->takeBytes();
-    rest.reserve(pending + m_room);
-    rest.append(m_buffer.constData() + m_lineStart, pending);
-    m_buffer.truncate(m_held);
-    OutputBatch batch(std::exchange(m_buffer, std::move(rest)), std::move(lines), m_pool);
+    OutputBatch batch;
+    if (m_lineStart * 2 < m_buffer.capacity()) {
+        // A short read: its lines travel in a copy of their own bytes, and the buffer, mostly
+        // room, stays for the next read. Queued output then takes about the memory of its text,
+        // which is what the queue's byte bound counts on.
+        batch = OutputBatch(QByteArray(m_buffer.constData(), m_lineStart),
+                            std::vector<OutputBatch::Line>(lines.begin(), lines.end()));
+        m_pool->giveBack({}, std::move(lines));
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_lineStart,
+                     static_cast<size_t>(pending));
+    } else {
+        // The pending line moves to a buffer of its own, with room for the next read.
+        QByteArray rest = m_pool->takeBytes();
+        rest.reserve(pending + m_room);
+        rest.append(m_buffer.constData() + m_lineStart, pending);
+        m_buffer.truncate(m_held);
+        batch = OutputBatch(std::exchange(m_buffer, std::move(rest)), std::move(lines), m_pool);
+    }
     m_textBegin -= m_lineStart;
     m_lineStart = 0;
     m_held = pending;

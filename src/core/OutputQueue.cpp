@@ -10,11 +10,17 @@ bool OutputQueue::push(LogLine::Source source, OutputBatch batch)
     {
         std::lock_guard lock(m_mutex);
         m_lines += batch.size();
+        m_bytes += batch.memorySize();
         m_entries.push_back({source, std::move(batch)});
-        // A batch whose every line has at least `visible` newer ones behind it can never be seen.
-        while (!m_entries.empty() && m_lines - m_entries.front().batch.size() >= m_visible) {
-            m_lines -= m_entries.front().batch.size();
-            m_unseen += m_entries.front().batch.size();
+        // A batch whose every line has at least `visible` newer ones behind it can never be seen;
+        // one behind maximumBytes of newer ones must not be kept waiting.
+        while (!m_entries.empty()) {
+            const OutputBatch& front = m_entries.front().batch;
+            if (m_lines - front.size() < m_visible && m_bytes - front.memorySize() < m_maximumBytes)
+                break;
+            m_lines -= front.size();
+            m_bytes -= front.memorySize();
+            m_unseen += front.size();
             letGo.push_back(std::move(m_entries.front()));
             m_entries.pop_front();
         }
@@ -34,6 +40,7 @@ OutputQueue::Taken OutputQueue::take()
         taken.entries.push_back(std::move(entry));
     m_entries.clear();
     m_lines = 0;
+    m_bytes = 0;
     m_drainPending = false;
     return taken;
 }

@@ -12,7 +12,8 @@
 // read finished and asks for a drain only when none is pending, so the main thread takes whatever
 // piled up meanwhile in one step, in the order the readers added it. Lines that a capped log of
 // `visible` lines would push out in that step are counted and let go here already, which also
-// bounds what waits while the main thread is busy.
+// bounds what waits while the main thread is busy; so are batches behind `maximumBytes` of newer
+// ones, which bounds it for long lines too.
 class OutputQueue
 {
 public:
@@ -27,8 +28,9 @@ public:
         std::vector<Entry> entries;
     };
 
-    explicit OutputQueue(qsizetype visible)
+    OutputQueue(qsizetype visible, qint64 maximumBytes)
         : m_visible(visible)
+        , m_maximumBytes(maximumBytes)
     {}
 
     // Reader threads. True when the caller must post a drain (none is pending).
@@ -40,9 +42,11 @@ public:
 
 private:
     const qsizetype m_visible;
+    const qint64 m_maximumBytes;
     std::mutex m_mutex;
     std::deque<Entry> m_entries;
     qsizetype m_lines = 0; // in m_entries
+    qint64 m_bytes = 0;    // their memorySize()
     qint64 m_unseen = 0;
     bool m_drainPending = false;
     std::chrono::steady_clock::time_point m_lastTake; // main thread only

@@ -83,7 +83,8 @@ void ProcessManager::start(const AppEntry& entry)
     // exit's too), which keeps output and exit in the order the runner produced them.
     const QPointer<AppProcess> target(&record);
     const QPointer<ProcessManager> manager(this);
-    auto queue = std::make_shared<OutputQueue>(AppProcess::maximumLines);
+    auto queue =
+        std::make_shared<OutputQueue>(AppProcess::maximumLines, AppProcess::maximumWaitingBytes);
     record.attachOutput(queue);
     auto onOutput = [target, queue](LogLine::Source source, OutputBatch lines) {
         if (!queue->push(source, std::move(lines)))

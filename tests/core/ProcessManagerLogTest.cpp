@@ -23,6 +23,15 @@ QList<qint64> expectedIDs(qint64 appended)
     return ids;
 }
 
+// 300 lines of a number, a space and 60,000 bytes of the character repeated (in bytes whatever
+// the locale, so that three-byte characters make lines of 60,000 bytes too).
+QString numberedLongLines(const QString& character)
+{
+    return QStringLiteral("LC_ALL=C awk 'BEGIN { s = \"%1\"; while (length(s) < 60000) s = s s; "
+                          "s = substr(s, 1, 60000); for (i = 1; i <= 300; i++) print i \" \" s }'")
+        .arg(character);
+}
+
 QList<qint64> ids(const AppProcess& process)
 {
     QList<qint64> result;
@@ -136,6 +145,71 @@ TEST(ProcessManagerLog, ClearingKeepsTheSequence)
     ASSERT_TRUE(waitUntilReady(process));
     manager.stop(QStringLiteral("app"));
     ASSERT_TRUE(waitUntilInactive(process));
+}
+
+TEST(ProcessManagerLog, LongLinesKeepTheLogWithinItsBytes)
+{
+    struct Case
+    {
+        const char* what;
+        QChar character;
+        bool busy; // the main thread looks away until the app has written everything
+        bool full; // the log ends trimmed to what it keeps
+    };
+    // Waiting output is bounded in bytes read, the log in UTF-16: three-byte characters that
+    // piled up (a flood piles up between two takes) decode to less than the log keeps, and must
+    // still leave no gap in the ids.
+    const Case cases[] = {
+        {"plain, taken in as it comes", u'x', false, true},
+        {"plain, piled up", u'x', true, true},
+        {"euro signs, taken in as they come", QChar(0x20ac), false, false},
+        {"euro signs, piled up", QChar(0x20ac), true, false},
+    };
+    for (const Case& c : cases) {
+        const TestEnvironment environment;
+        ProcessManager manager(std::nullopt);
+        const QString written = environment.root() + QStringLiteral("/written");
+        manager.start(
+            appEntry(QStringLiteral("app"),
+                     numberedLongLines(c.character) + QStringLiteral("; touch ") + written,
+                     environment.root()));
+        AppProcess& process = *manager.process(QStringLiteral("app"));
+        qint64 largest = 0;
+        QObject::connect(&process, &AppProcess::linesChanged,
+                         [&] { largest = std::max(largest, process.textBytes()); });
+        if (c.busy) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!QFile::exists(written) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(waitUntilInactive(process)) << c.what;
+
+        // Start line, 300 lines, end line; the oldest went, and the ids run on without a gap.
+        EXPECT_EQ(process.nextLineID(), 302) << c.what;
+        const QList<LogLine>& lines = process.lines();
+        ASSERT_GE(lines.size(), 2) << c.what;
+        EXPECT_LT(lines.size(), 300) << c.what;
+        EXPECT_EQ(lines.constLast().id, 301) << c.what;
+        const QString repeated(60000 / QString(c.character).toUtf8().size(), c.character);
+        qint64 shown = 0; // the output lines' text
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines.at(i).id, lines.constLast().id - (lines.size() - 1 - i)) << c.what;
+            if (lines.at(i).source == LogLine::Source::standardOutput) {
+                shown += lines.at(i).text.size() * qint64{sizeof(QChar)};
+                EXPECT_EQ(lines.at(i).text,
+                          QString::number(lines.at(i).id) + QLatin1Char(' ') + repeated)
+                    << c.what;
+            }
+        }
+        EXPECT_LE(largest, AppProcess::maximumBytes) << c.what;
+        // What the log counts is what its texts hold, and that is about what they show.
+        EXPECT_LE(shown, process.textBytes()) << c.what;
+        EXPECT_LT(process.textBytes(), shown + shown / 4 + 1024) << c.what;
+        // Trimmed to what it keeps, not emptied: at most one more line would have fitted.
+        if (c.full) {
+            EXPECT_GT(shown, AppProcess::keptBytes - 2 * repeated.size() * 2) << c.what;
+        }
+    }
 }
 
 TEST(ProcessManagerLog, KeepsColoursBesideThePlainText)
