@@ -39,6 +39,9 @@ AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* 
 {
     if (!m_interaction.prompter)
         m_interaction.prompter = std::make_shared<HeadlessPrompter>();
+    // Whichever way an app goes (through the window or an agent), its log goes with it.
+    connect(m_store, &AppStore::appsChanged, m_processManager,
+            [this] { m_processManager->clearLogsOfAppsOtherThan(m_store->apps()); });
 }
 
 AppDelegate::~AppDelegate()

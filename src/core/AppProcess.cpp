@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <malloc.h>
+
 AppProcess::AppProcess(QString appID, QObject* parent)
     : QObject(parent)
     , m_appID(std::move(appID))
@@ -148,7 +150,12 @@ void AppProcess::clearLines()
     takePendingOutput();
     if (m_lines.isEmpty())
         return;
-    m_lines.clear();
+    // Emptied, a list keeps its capacity: a new one lets go of it.
+    m_lines = QList<LogLine>();
     m_textBytes = 0;
+    // Freed, the texts and the output buffers they were read into stay with the allocator: in
+    // the middle of the main heap, and in the arenas of the readers' threads, which outlive the
+    // threads. Trimming hands their free pages back to the system.
+    ::malloc_trim(0);
     Q_EMIT linesChanged();
 }

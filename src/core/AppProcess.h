@@ -113,6 +113,7 @@ private:
     void dropFront(qsizetype end);
     // Past maximumBytes, drops the oldest lines until keptBytes remain; the newest line stays.
     void keepWithinBytes();
+    // Empties the log and gives its memory back to the system.
     void clearLines();
 
     QString m_appID;

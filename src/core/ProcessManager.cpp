@@ -250,6 +250,14 @@ void ProcessManager::clearLog(const QString& appID)
         record->clearLines();
 }
 
+void ProcessManager::clearLogsOfAppsOtherThan(const QList<AppEntry>& apps)
+{
+    for (const auto& [appID, record] : m_processes) {
+        if (std::ranges::none_of(apps, [&](const AppEntry& entry) { return entry.id == appID; }))
+            record->clearLines();
+    }
+}
+
 QHash<qint32, QString> ProcessManager::runningGroups() const
 {
     QHash<qint32, QString> groups;

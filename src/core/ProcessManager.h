@@ -52,6 +52,9 @@ public:
     [[nodiscard]] QCoro::Task<> stopAll(std::chrono::milliseconds timeout = stopAllTimeout);
     // Empties the app's log; line ids go on from where they were.
     void clearLog(const QString& appID);
+    // Empties the logs of the apps not among these, such as apps just removed: nothing shows
+    // those logs any more, and their memory goes back at once.
+    void clearLogsOfAppsOtherThan(const QList<AppEntry>& apps);
 
     // A stop-all has not yet seen its apps gone (its caller may not be waiting for it).
     [[nodiscard]] bool isStoppingAll() const { return m_stopAllsUnderWay > 0; }

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/LauncherBadge.h"
 #include "app/WindowRouter.h"
+#include "core/AppStore.h"
 #include "core/CrashNotifier.h"
 #include "core/OrphanMonitor.h"
 #include "core/Paths.h"
@@ -92,6 +93,28 @@ TEST_F(AppDelegateLaunch, TheLaunchFindsTheOrphansOfAnEarlierRun)
 
     EXPECT_EQ(delegate.orphanMonitor().orphans(), QList<RunningRecord>{live});
     EXPECT_EQ(RunningRegistry(Paths::runningFile()).load(), QList<RunningRecord>{live});
+}
+
+TEST_F(AppDelegateLaunch, AnAppRemovedFromTheStoreTakesItsLogAlong)
+{
+    AppDelegate delegate({});
+    delegate.finishLaunching();
+    AppStore& store = delegate.store();
+    const auto kept =
+        store.add(appEntry(QStringLiteral("kept"), QStringLiteral("echo kept"), folder));
+    const auto removed =
+        store.add(appEntry(QStringLiteral("removed"), QStringLiteral("echo removed"), folder));
+    ASSERT_TRUE(kept && removed);
+    ProcessManager& manager = delegate.processManager();
+    manager.start(*kept);
+    manager.start(*removed);
+    ASSERT_TRUE(waitUntilInactive(*manager.process(kept->id)));
+    ASSERT_TRUE(waitUntilInactive(*manager.process(removed->id)));
+    const QStringList keptLines = texts(*manager.process(kept->id));
+
+    ASSERT_TRUE(store.remove(removed->id));
+    EXPECT_TRUE(manager.process(removed->id)->lines().isEmpty());
+    EXPECT_EQ(texts(*manager.process(kept->id)), keptLines);
 }
 
 } // namespace

@@ -212,6 +212,49 @@ TEST(ProcessManagerLog, LongLinesKeepTheLogWithinItsBytes)
     }
 }
 
+TEST(ProcessManagerLog, ClearingALogOfLongLinesLetsGoOfItsMemory)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(QStringLiteral("app"), numberedLongLines(QStringLiteral("x")),
+                           environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    const qint64 next = process.nextLineID();
+    manager.clearLog(QStringLiteral("app"));
+    EXPECT_TRUE(process.lines().isEmpty());
+    EXPECT_EQ(process.lines().capacity(), 0);
+    EXPECT_EQ(process.textBytes(), 0);
+
+    manager.start(
+        appEntry(QStringLiteral("app"), QStringLiteral("echo again"), environment.root()));
+    ASSERT_TRUE(waitUntilInactive(process));
+    ASSERT_FALSE(process.lines().isEmpty());
+    EXPECT_EQ(process.lines().constFirst().id, next);
+    qint64 held = 0;
+    for (const LogLine& line : process.lines())
+        held += AppProcess::textBytes(line);
+    EXPECT_EQ(process.textBytes(), held);
+}
+
+TEST(ProcessManagerLog, TheLogsOfRemovedAppsAreCleared)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    const AppEntry kept =
+        appEntry(QStringLiteral("kept"), QStringLiteral("echo one"), environment.root());
+    const AppEntry removed =
+        appEntry(QStringLiteral("removed"), QStringLiteral("echo two"), environment.root());
+    manager.start(kept);
+    manager.start(removed);
+    ASSERT_TRUE(waitUntilInactive(*manager.process(kept.id)));
+    ASSERT_TRUE(waitUntilInactive(*manager.process(removed.id)));
+    const QStringList keptLines = texts(*manager.process(kept.id));
+    manager.clearLogsOfAppsOtherThan({kept});
+    EXPECT_EQ(texts(*manager.process(kept.id)), keptLines);
+    EXPECT_TRUE(manager.process(removed.id)->lines().isEmpty());
+}
+
 TEST(ProcessManagerLog, KeepsColoursBesideThePlainText)
 {
     const TestEnvironment environment;
