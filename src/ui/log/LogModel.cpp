@@ -22,6 +22,9 @@ void cut(StyledLine& line)
         return;
     line.text.truncate(keep);
     line.text.append(QChar(0x2026));
+    // Truncating keeps the room that a parsed line was built in, as long as the whole line, for
+    // as long as the row stays cached.
+    line.text.squeeze();
     qsizetype kept = 0;
     for (StyledRun& run : line.runs) {
         if (run.start >= keep)

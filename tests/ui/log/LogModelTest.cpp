@@ -202,3 +202,25 @@ TEST(LogModel, ShowsAnotherAppsLogAfterAReset)
     model.setProcess(nullptr);
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST(LogModel, ARowOfALongColouredLineKeepsOnlyWhatItShows)
+{
+    const TestEnvironment environment;
+    ProcessManager manager(std::nullopt);
+    manager.start(appEntry(
+        QStringLiteral("app"),
+        QStringLiteral(
+            R"(printf '\033[32m'; head -c 60000 /dev/zero | tr '\000' x; printf '\033[0m\n')"),
+        environment.root()));
+    AppProcess& process = *manager.process(QStringLiteral("app"));
+    ASSERT_TRUE(waitUntilInactive(process));
+    LogModel model;
+    model.setProcess(&process);
+    ASSERT_GE(model.rowCount(), 2);
+    const StyledLine& shown = model.styledLine(1);
+    EXPECT_EQ(shown.text, QString(LogModel::shownColumns, u'x') + QChar(0x2026));
+    ASSERT_FALSE(shown.runs.isEmpty());
+    // The row is cached while the log holds the line: the whole line's room must not come along.
+    EXPECT_LT(shown.text.capacity(), 2 * LogModel::shownColumns);
+    EXPECT_EQ(model.plainText(1), QString(60000, u'x'));
+}
