@@ -1,6 +1,8 @@
 // What showing a chatty app's log costs: an app writes 20,000 coloured lines a second for 10
-// seconds through the real runner, once with the main window closed (taking the lines in only)
-// and once with the window showing the app's detail pane and its log following the end.
+// seconds through the real runner, once with the main window closed (taking the lines in only),
+// once with the window showing the app's detail pane and its log following the end, once with
+// the log's search open, and once with long lines that the log wraps; then what one change of the
+// log's width costs with such a log full.
 // Offscreen, so the window paints as it would on a screen, without a display.
 #include "app/WindowRouter.h"
 #include "core/AppStore.h"
@@ -196,18 +198,24 @@ int main(int argc, char* argv[])
     context.envEditors = &editors;
     context.router = &router;
 
-    AppEntry entry;
-    entry.name = QStringLiteral("Chatty");
-    entry.folder = sandbox.path();
-    entry.command = QStringLiteral("exec '%1' %2 %3")
-                        .arg(QString::fromLocal8Bit(COLOURED_LOG_WRITER))
-                        .arg(linesPerSecond)
-                        .arg(seconds);
-    const auto added = store.add(entry);
-    if (!added) {
-        std::fprintf(stderr, "%s\n", qPrintable(added.error().description()));
+    const auto addWriter = [&](const QString& name, const QString& mode) {
+        AppEntry entry;
+        entry.name = name;
+        entry.folder = sandbox.path();
+        entry.command = QStringLiteral("exec '%1' %2 %3 %4")
+                            .arg(QString::fromLocal8Bit(COLOURED_LOG_WRITER))
+                            .arg(linesPerSecond)
+                            .arg(seconds)
+                            .arg(mode);
+        const auto added = store.add(entry);
+        if (!added)
+            std::fprintf(stderr, "%s\n", qPrintable(added.error().description()));
+        return added;
+    };
+    const auto added = addWriter(QStringLiteral("Chatty"), QStringLiteral("short"));
+    const auto verbose = addWriter(QStringLiteral("Verbose"), QStringLiteral("long"));
+    if (!added || !verbose)
         return 1;
-    }
 
     // The program's own main window, closed at first, as after the user closed it.
     MainWindow window(context, MainWindowParts::standard(context));
@@ -235,18 +243,36 @@ int main(int argc, char* argv[])
     detail->logPanel().searchBar().open();
     detail->logPanel().searchBar().field().setText(QStringLiteral("ERROR"));
     const Run searching = measure(application, manager, *added);
+    detail->logPanel().searchBar().close();
+
+    // Long lines, wrapped within the log's width, with the log following the end.
+    window.selectApp(verbose->id);
+    runFor(1000);
+    const Run wrapping = measure(application, manager, *verbose);
+    // The log is full of them: narrowing the window wraps every line again.
+    runFor(500);
+    application.takeLongestMs();
+    window.resize(1100, 900);
+    runFor(500);
+    const double rewrapMs = application.takeLongestMs();
 
     std::printf("cpu_per_log_second_window_closed: %.3f s\n", closed.cpuPerSecond);
     std::printf("cpu_per_log_second_window_open: %.3f s\n", open.cpuPerSecond);
     std::printf("cpu_added_by_window: %.3f s\n", open.cpuPerSecond - closed.cpuPerSecond);
     std::printf("cpu_per_log_second_searching: %.3f s\n", searching.cpuPerSecond);
+    std::printf("cpu_per_log_second_long_lines: %.3f s\n", wrapping.cpuPerSecond);
     std::printf("longest_stall_idle: %.1f ms\n", idleStall);
     std::printf("longest_stall_window_closed: %.1f ms\n", closed.longestStallMs);
     std::printf("longest_stall_window_open: %.1f ms\n", open.longestStallMs);
+    std::printf("longest_stall_long_lines: %.1f ms\n", wrapping.longestStallMs);
     std::printf("longest_main_thread_event_window_closed: %.1f ms\n", closed.longestEventMs);
     std::printf("longest_main_thread_event_window_open: %.1f ms\n", open.longestEventMs);
     std::printf("longest_main_thread_event_searching: %.1f ms\n", searching.longestEventMs);
+    std::printf("longest_main_thread_event_long_lines: %.1f ms\n", wrapping.longestEventMs);
+    std::printf("longest_main_thread_event_narrowing_full_log: %.1f ms\n", rewrapMs);
     std::printf("rss_growth_after_log_full: %.1f MiB\n", open.rssAtEndMiB - open.rssWhenFullMiB);
+    std::printf("rss_growth_after_log_full_long_lines: %.1f MiB\n",
+                wrapping.rssAtEndMiB - wrapping.rssWhenFullMiB);
     std::printf("peak_memory: %.1f MiB\n", statusMebibytes("VmHWM"));
     return 0;
 }
