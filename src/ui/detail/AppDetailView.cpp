@@ -115,8 +115,6 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     restyle();
 
     m_logPanel->setProcess(m_process);
-    // Ctrl+F finds in the log from anywhere in the pane, not only from inside the log.
-    addAction(&m_logPanel->findAction());
     connect(m_logPanel, &LogPanel::clearRequested, this,
             [this] { m_context.processManager->clearLog(m_entry.id); });
     connect(m_picker, &SegmentedPicker::currentChanged, this, [this](int index) {

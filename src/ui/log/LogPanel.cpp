@@ -79,7 +79,9 @@ LogPanel::LogPanel(QWidget* parent)
     m_findAction->setObjectName(QStringLiteral("logFindAction"));
     m_findAction->setIcon(Icons::icon(Symbol::search));
     m_findAction->setShortcut(QKeySequence::Find);
-    m_findAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // From anywhere in the window, but only while the log is on screen: a window-wide shortcut of
+    // a hidden widget is off, so the .env editor in the log's place never opens a hidden search.
+    m_findAction->setShortcutContext(Qt::WindowShortcut);
     m_findAction->setToolTip(
         QStringLiteral("Cerca nel log (%1)")
             .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));

@@ -15,7 +15,8 @@ class SwitchCheckBox;
 
 // An app's log: a header with the "Segui" switch, search and "Svuota", the search row when open,
 // and the lines in a scrolling area of fixed height, with a hint while the log is empty. Ctrl+F
-// opens the search; following the end pauses while a match is shown.
+// anywhere in the panel's window opens the search while the panel is shown; following the end
+// pauses while a match is shown.
 class LogPanel : public QWidget
 {
     Q_OBJECT
