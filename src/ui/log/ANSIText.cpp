@@ -300,14 +300,4 @@ StyledLine parse(const QString& text)
     return line;
 }
 
-qsizetype columns(QStringView text)
-{
-    if (!needsWork(text))
-        return text.size();
-    qsizetype count = 0;
-    walk(
-        text, [&](QStringView piece) { count += piece.size(); }, [](QStringView) {});
-    return count;
-}
-
 } // namespace ANSIText

@@ -17,8 +17,4 @@ inline constexpr int tabWidth = 8;
 // A line without any control character comes back sharing `text`.
 [[nodiscard]] StyledLine parse(const QString& text);
 
-// How many columns the visible text of `text` takes, counted the way parse() builds it, without
-// building it.
-[[nodiscard]] qsizetype columns(QStringView text);
-
 } // namespace ANSIText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/log/TerminalPalette.h"
+#include "ui/log/VisualLineCounts.h"
 
 #include <QAbstractItemDelegate>
 #include <QCache>
@@ -11,10 +12,18 @@
 
 class LogModel;
 class LogSearch;
+struct StyledLine;
 
-// Draws the rows of a LogModel: one line each, in a monospaced font, all of the same height, in
-// the colours of the line's source and of its styled runs, with the search's matches marked.
-// Each line is laid out once when it is first drawn and kept while it is likely to be drawn again.
+// Draws the rows of a LogModel in a monospaced font, each line wrapped within the text width into
+// visual lines, in the colours of the line's source and of its styled runs, with the search's
+// matches marked. A row is as tall as its visual lines and one point more.
+//
+// Lines stream in by the thousand a second and each must be measured as it arrives, so measuring
+// one must not lay it out. A line whose characters all take one column of the font (plain Latin
+// text, the usual log) breaks where the columns alone say, and a short line needs not even that;
+// only other lines are laid out to be measured, and wrapped by the text engine. A line is laid out
+// when it is first drawn, on the visual lines it was measured with, and kept while it is likely to
+// be drawn again; its count of visual lines is kept for as long as the line is in the log.
 class LogLineDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
@@ -35,7 +44,7 @@ public:
         bool operator==(const Colors&) const = default;
     };
 
-    // Space before the first column.
+    // Space before the first column and after the last.
     static constexpr int leadingPadding = 10;
     // Laid-out lines kept for drawing again.
     static constexpr int keptLayouts = 600;
@@ -47,20 +56,50 @@ public:
     [[nodiscard]] const QFont& font() const { return m_font; }
     void setColors(const Colors& colors);
     [[nodiscard]] const Colors& colors() const { return m_colors; }
+    // The width the lines wrap within; until it is known (0), no line wraps.
+    void setTextWidth(int width);
+    [[nodiscard]] int textWidth() const { return m_textWidth; }
 
-    [[nodiscard]] int rowHeight() const { return m_rowHeight; }
+    [[nodiscard]] int lineHeight() const { return m_lineHeight; }
     [[nodiscard]] qreal columnWidth() const { return m_columnWidth; }
+    // How many visual lines a row takes, and the one that holds a position of its visible text.
+    [[nodiscard]] int visualLines(int row) const;
+    [[nodiscard]] int visualLineOf(int row, qsizetype position) const;
+    [[nodiscard]] int rowHeight(int row) const { return visualLines(row) * m_lineHeight + 1; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override;
 
-    // Forgets the laid-out lines, for example after the rows were emptied.
-    void forgetLayouts() const { m_layouts.clear(); }
+    // Forgets the laid-out and measured lines, for example after the rows were emptied.
+    void forget() const;
 
 private:
-    [[nodiscard]] QTextLayout* layout(int row) const;
+    // How a visible text is cut into visual lines at the current width.
+    enum class Wrap
+    {
+        none,    // it fits
+        columns, // where its columns say
+        shaped,  // where the text engine says, once it is laid out
+    };
+
+    struct LaidOutLine
+    {
+        QTextLayout layout;
+        // The text width its lines were made for.
+        int width = -1;
+    };
+
+    // The text width or the font changed: every line is measured again.
+    void remeasure();
+    [[nodiscard]] Wrap wrapOf(QStringView text) const;
+    [[nodiscard]] int measure(int row) const;
+    // Where the visual lines of a line of one-column characters start, after the first.
+    [[nodiscard]] QList<qsizetype> columnBreaks(const StyledLine& line) const;
+    // The row's line laid out on its visual lines at the current width.
+    [[nodiscard]] const QTextLayout& laidOut(int row) const;
+    void breakIntoLines(QTextLayout& layout, const StyledLine& line) const;
     [[nodiscard]] QColor lineColor(int row) const;
 
     const LogModel& m_model;
@@ -68,9 +107,14 @@ private:
     QFont m_font;
     Colors m_colors;
     TerminalPalette m_palette;
-    int m_rowHeight = 0;
+    int m_lineHeight = 0;
     qreal m_textTop = 0;
     qreal m_columnWidth = 0;
+    qreal m_boldColumnWidth = 0;
+    int m_textWidth = 0;
+    // How many characters of one column always fit in the text width, whatever their weight.
+    qsizetype m_fittingColumns = 0;
     // By line id; colours and fonts are baked in, so a change of either forgets them all.
-    mutable QCache<qint64, QTextLayout> m_layouts;
+    mutable QCache<qint64, LaidOutLine> m_layouts;
+    mutable VisualLineCounts m_lineCounts;
 };

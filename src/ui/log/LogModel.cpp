@@ -82,14 +82,11 @@ void LogModel::reload()
     m_timer.stop();
     m_changed = false;
     m_rows.clear();
-    m_widestColumns = 0;
     m_firstID = 0;
     if (m_process && !m_process->lines().isEmpty()) {
         const QList<LogLine>& lines = m_process->lines();
         m_firstID = lines.constFirst().id;
         m_rows.resize(static_cast<size_t>(lines.size()));
-        for (const LogLine& line : lines)
-            m_widestColumns = std::max(m_widestColumns, ANSIText::columns(drawnText(line)));
     }
     endResetModel();
 }
@@ -109,8 +106,6 @@ void LogModel::update()
         beginRemoveRows(QModelIndex(), 0, static_cast<int>(gone - 1));
         m_rows.erase(m_rows.begin(), m_rows.begin() + gone);
         m_firstID += gone;
-        if (m_rows.empty())
-            m_widestColumns = 0;
         endRemoveRows();
     }
     if (lines.isEmpty())
@@ -124,9 +119,6 @@ void LogModel::update()
     const auto first = static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
     m_rows.resize(m_rows.size() + static_cast<size_t>(added));
-    for (qsizetype i = lines.size() - added; i < lines.size(); ++i)
-        m_widestColumns = std::max(m_widestColumns, ANSIText::columns(drawnText(lines.at(i))));
-    m_widestColumns = std::min(m_widestColumns, shownColumns + 1);
     endInsertRows();
 }
 

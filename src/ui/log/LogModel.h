@@ -59,9 +59,6 @@ public:
     [[nodiscard]] const StyledLine& styledLine(int row) const;
     // The plain text of a row, as copied: without colours.
     [[nodiscard]] QString plainText(int row) const;
-    // The most columns any row has needed since the rows were last emptied, so a view can size
-    // its horizontal scroll range without measuring each line.
-    [[nodiscard]] qsizetype widestColumns() const { return m_widestColumns; }
 
 private:
     void noteChange();
@@ -71,7 +68,6 @@ private:
     QMetaObject::Connection m_connection;
     qint64 m_firstID = 0;
     mutable std::deque<std::optional<StyledLine>> m_rows;
-    qsizetype m_widestColumns = 0;
     QTimer m_timer;
     bool m_live = true;
     bool m_changed = false;

@@ -28,22 +28,28 @@ LogView::LogView(LogModel& model, LogSearch& search, QWidget* parent)
     m_delegate->setFont(font());
     setItemDelegate(m_delegate);
     setModel(&model);
-    setUniformItemSizes(true);
+    // Rows are as tall as their wrapped lines. The view asks every row's height on each layout,
+    // which the delegate answers from what it measured when the line arrived.
+    setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
-    setWordWrap(false);
     setFrameShape(QFrame::NoFrame);
-    // Where the two scroll bars meet the log's own background shows, not the style's corner.
-    setCornerWidget(new QWidget(this));
     restyleScrollBars();
 
+    // Measured while they are still rows: once they left, the view moves up by their height.
+    connect(&model, &LogModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                m_removedHeight = 0;
+                for (int row = first; row <= last; ++row)
+                    m_removedHeight += m_delegate->rowHeight(row);
+            });
     // Connected after the view's own handlers, so the scroll range is the view's latest.
     connect(&model, &LogModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { afterRowsRemoved(first, last); });
+            [this](const QModelIndex&, int first, int) { afterRowsRemoved(first); });
     connect(&model, &LogModel::rowsInserted, this, &LogView::afterRowsInserted);
     connect(&model, &LogModel::modelReset, this, &LogView::afterRowsInserted);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
@@ -93,13 +99,36 @@ void LogView::afterRowsInserted()
         scrollToBottom();
 }
 
-void LogView::afterRowsRemoved(int first, int last)
+void LogView::afterRowsRemoved(int first)
 {
     if (first != 0 || isFollowing())
         return;
     // The lines on screen moved up by the rows that left: move the view up with them.
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() - (last - first + 1) * m_delegate->rowHeight());
+    bar->setValue(bar->value() - m_removedHeight);
+}
+
+void LogView::rewrap()
+{
+    // The lines wrap within the width the view has beside its scroll bar, whether the bar shows or
+    // not: a bar coming and going must not wrap them again, which could make it come and go.
+    const int width = contentsRect().width() - verticalScrollBar()->sizeHint().width()
+                      - 2 * LogLineDelegate::leadingPadding;
+    if (width == m_delegate->textWidth())
+        return;
+    // The line at the top stays at the top, however its height and those above it change.
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int into = top.isValid() ? -visualRect(top).top() : 0;
+    m_delegate->setTextWidth(std::max(width, 0));
+    scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
+    if (isFollowing()) {
+        scrollToBottom();
+    } else if (top.isValid()) {
+        QScrollBar* bar = verticalScrollBar();
+        const int reach = std::min(into, m_delegate->rowHeight(top.row()) - 1);
+        bar->setValue(bar->value() + visualRect(top).top() + reach);
+    }
 }
 
 QString LogView::selectedText() const
@@ -129,14 +158,11 @@ void LogView::showCurrentMatch()
     const std::optional<int> row = m_model.row(match->lineID);
     if (!row)
         return;
-    scrollTo(m_model.index(*row), QAbstractItemView::PositionAtCenter);
-    QScrollBar* bar = horizontalScrollBar();
-    const qreal column = m_delegate->columnWidth();
-    const int start = LogLineDelegate::leadingPadding + static_cast<int>(match->start * column);
-    const int end = start + static_cast<int>(match->length * column);
-    const int width = viewport()->width();
-    if (start < bar->value() || end > bar->value() + width)
-        bar->setValue(std::max(0, start - width / 3));
+    // The visual line the match starts on, in the middle of the view.
+    const int lineTop = visualRect(m_model.index(*row)).top()
+                        + m_delegate->visualLineOf(*row, match->start) * m_delegate->lineHeight();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + lineTop - (viewport()->height() - m_delegate->lineHeight()) / 2);
     viewport()->update();
 }
 
@@ -163,6 +189,12 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(m_selectAllAction);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void LogView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    rewrap();
 }
 
 void LogView::showEvent(QShowEvent* event)
@@ -198,13 +230,10 @@ void LogView::restyleScrollBars()
     const QString sheet =
         QStringLiteral("QScrollBar { background: transparent; margin: 2px; }"
                        " QScrollBar:vertical { width: 10px; }"
-                       " QScrollBar:horizontal { height: 10px; }"
                        " QScrollBar::handle { background: %1; border-radius: 3px; }"
                        " QScrollBar::handle:vertical { min-height: 24px; }"
-                       " QScrollBar::handle:horizontal { min-width: 24px; }"
                        " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
                        " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
             .arg(handle);
     verticalScrollBar()->setStyleSheet(sheet);
-    horizontalScrollBar()->setStyleSheet(sheet);
 }

@@ -7,9 +7,11 @@ class LogModel;
 class LogSearch;
 class QAction;
 
-// The list of a log's lines. It follows the end while asked to and nothing pauses it; otherwise
-// it keeps the lines the user looks at in place while older lines leave from the top. Lines are
-// selected as whole rows and copied as plain text.
+// The list of a log's lines, each wrapped within the view's width, so that nothing needs a
+// sideways scroll. It follows the end while asked to and nothing pauses it; otherwise it keeps the
+// lines the user looks at in place while older lines leave from the top, and keeps the top line
+// in place when a change of width wraps the lines again. Lines are selected as whole rows and
+// copied as plain text, as they arrived.
 class LogView : public QListView
 {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
     [[nodiscard]] QString selectedText() const;
     void copySelection() const;
 
-    // Brings the search's current match into view, horizontally too.
+    // Brings the visual line of the search's current match to the middle of the view.
     void showCurrentMatch();
 
 Q_SIGNALS:
@@ -44,10 +46,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void afterRowsRemoved(int first, int last);
+    void afterRowsRemoved(int first);
     void afterRowsInserted();
+    // Wraps the lines again when the width for them changed.
+    void rewrap();
     void restyleScrollBars();
 
     LogModel& m_model;
@@ -57,4 +62,6 @@ private:
     QAction* m_selectAllAction = nullptr;
     bool m_follows = true;
     bool m_followPaused = false;
+    // The height of the rows about to leave from the top.
+    int m_removedHeight = 0;
 };

@@ -135,7 +135,6 @@ TEST(ANSIText, ParsesLinesIntoStyledRuns)
         const StyledLine line = ANSIText::parse(esc(c.input));
         EXPECT_EQ(line.text, esc(c.text)) << c.what;
         EXPECT_EQ(line.runs, c.runs) << c.what;
-        EXPECT_EQ(ANSIText::columns(esc(c.input)), line.text.size()) << c.what;
     }
 }
 
