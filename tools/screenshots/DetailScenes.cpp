@@ -8,6 +8,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowParts.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTcpServer>
 
@@ -97,6 +98,41 @@ QWidget* logSearch(SceneStage& stage)
     return detail;
 }
 
+// A server that logs request bodies, stack traces and tokens: lines wider than the log, wrapped
+// between words, a token without spaces cut where the line ends, and a match on a wrapped line.
+QWidget* logWrapped(SceneStage& stage)
+{
+    const AppEntry entry =
+        stage.addApp(QStringLiteral("API pagamenti"), QStringLiteral("sh server.sh"),
+                     QStringLiteral("http://localhost:${PORT:-8082}/"));
+    QFile script(entry.folder + QStringLiteral("/server.sh"));
+    const QByteArray lines =
+        R"(printf '\033[2m10:00:01\033[22m \033[32mINFO\033[0m  POST \033[38;5;75m/api/pagamenti\033[39m 201 in 38 ms body={"cliente": "Rossi Mario", "indirizzo": "Via Garibaldi 12, 20121 Milano", "righe": [{"articolo": "A-1043", "quantita": 2}, {"articolo": "B-2211", "quantita": 1}], "note": "consegna al piano terra, citofono 4"}\n')"
+        "\n"
+        R"(printf '\033[2m10:00:02\033[22m \033[1;31mERROR\033[0m pagamento 1043 rifiutato: java.sql.SQLTimeoutException: timeout del database dopo 5000 ms durante la conferma della transazione sul circuito esterno\n' >&2)"
+        "\n"
+        R"(printf '    at org.hibernate.engine.jdbc.internal.ResultSetReturnImpl.executeUpdate(ResultSetReturnImpl.java:197) ~[hibernate-core-6.2.7.Final.jar:6.2.7.Final]\n' >&2)"
+        "\n"
+        R"(printf '    at com.orvane.pagamenti.repository.PagamentiRepository.conferma(PagamentiRepository.java:118)\n' >&2)"
+        "\n"
+        R"(printf '\033[2m10:00:03\033[22m \033[36mDEBUG\033[0m token=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIiwibmFtZSI6Ik1hcmlvIFJvc3NpIiwiaWF0IjoxNTE2MjM5MDIyfQ.SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5cSflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV\n')"
+        "\n"
+        R"(printf '\033[2m10:00:04\033[22m \033[32mINFO\033[0m  GET \033[38;5;75m/api/pagamenti/1043\033[39m 200 in 4 ms\n')"
+        "\n"
+        "exec sleep 60\n";
+    if (!script.open(QIODevice::WriteOnly) || script.write(lines) != lines.size())
+        qFatal("Cannot write the payments server's script");
+    script.close();
+    stage.processManager().start(entry);
+    AppProcess* process = stage.processManager().process(entry.id);
+    stage.waitUntil([process] { return process->lines().size() > 6; }, "the payments log");
+    AppDetailView* detail = pane(stage, entry);
+    LogPanel& log = detail->logPanel();
+    log.searchBar().open();
+    log.searchBar().field().setText(QStringLiteral("circuito"));
+    return detail;
+}
+
 // The whole window, as the program shows it, with the running app selected.
 QWidget* windowWithDetail(SceneStage& stage)
 {
@@ -134,3 +170,4 @@ ORVANE_SCREENSHOT_SCENE("detail-missing-variable", missingVariable);
 ORVANE_SCREENSHOT_SCENE("detail-restart-hint", restartHint);
 ORVANE_SCREENSHOT_SCENE("detail-port-taken", portTaken);
 ORVANE_SCREENSHOT_SCENE("log-search", logSearch);
+ORVANE_SCREENSHOT_SCENE("log-wrapped", logWrapped);
