@@ -1,4 +1,5 @@
 #include "ui/detail/AppDetailView.h"
+#include "ui/log/LogPanel.h"
 #include "ui/main/AppListView.h"
 #include "ui/main/MainWindowParts.h"
 
@@ -25,11 +26,13 @@ class MainWindowFind : public UIFixture, public testing::WithParamInterface<Focu
 };
 
 // Ctrl+F searches the selected app's log from wherever the focus is in the main window, as long
-// as the log is the panel on screen: neither the list nor its filter has a Ctrl+F of its own.
+// as the log is the panel on screen: neither the list nor its filter has a Ctrl+F of its own. The
+// window is low, so the log starts out of sight below the app's cards.
 TEST_P(MainWindowFind, CtrlFOpensTheLogSearchFromAnywhereInTheWindow)
 {
     const AppEntry web = addApp(QStringLiteral("Web"), sleeper, std::nullopt, "PORT=3000\n");
     openWindow(MainWindowParts::standard(context()));
+    window->resize(1000, 380);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     clickRow(web.id);
@@ -49,11 +52,16 @@ TEST_P(MainWindowFind, CtrlFOpensTheLogSearchFromAnywhereInTheWindow)
     ASSERT_TRUE(focused->hasFocus());
     ASSERT_TRUE(window->findChild<AppListView*>()->isAncestorOf(focused));
     ASSERT_FALSE(searchBar->isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(detail->logPanel().visibleRegion().isEmpty());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(searchBar->isVisible(), GetParam().searchOpens);
     EXPECT_EQ(searchField->hasFocus(), GetParam().searchOpens);
     EXPECT_EQ(focused->hasFocus(), !GetParam().searchOpens);
+    // Scrolled into sight in the pane.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(!searchField->visibleRegion().isEmpty(), GetParam().searchOpens);
 }
 
 INSTANTIATE_TEST_SUITE_P(

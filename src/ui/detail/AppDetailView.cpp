@@ -20,11 +20,13 @@
 #include "ui/detail/FolderCard.h"
 #include "ui/detail/RestartHint.h"
 #include "ui/log/LogPanel.h"
+#include "ui/log/LogSearchBar.h"
 #include "ui/style/GlassBackdrop.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -115,6 +117,12 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     restyle();
 
     m_logPanel->setProcess(m_process);
+    // Ctrl+F may come while the log is scrolled out of the pane: its search row comes into sight,
+    // once the pane has made room for it.
+    connect(&m_logPanel->findAction(), &QAction::triggered, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(&m_logPanel->searchBar());
+    });
     connect(m_logPanel, &LogPanel::clearRequested, this,
             [this] { m_context.processManager->clearLog(m_entry.id); });
     connect(m_picker, &SegmentedPicker::currentChanged, this, [this](int index) {
