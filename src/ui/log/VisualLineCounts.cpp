@@ -4,10 +4,12 @@
 
 quint16& VisualLineCounts::at(qint64 id, qint64 firstShown)
 {
-    const auto size = static_cast<qint64>(m_counts.size());
-    const qint64 gone = std::clamp<qint64>(firstShown - m_firstID, 0, size);
-    m_counts.erase(m_counts.begin(), m_counts.begin() + gone);
-    m_firstID += gone;
+    if (firstShown > m_firstID) {
+        const qint64 gone =
+            std::min<qint64>(firstShown - m_firstID, static_cast<qint64>(m_counts.size()));
+        m_counts.erase(m_counts.begin(), m_counts.begin() + gone);
+        m_firstID += gone;
+    }
     if (m_counts.empty() || id < m_firstID) {
         m_counts.clear();
         m_firstID = std::min(id, firstShown);
