@@ -136,8 +136,10 @@ struct Run
     double rssAtEndMiB = 0;
 };
 
-// Starts the app and runs the event loop until it has exited, measuring the program meanwhile.
-Run measure(TimedApplication& application, ProcessManager& manager, const AppEntry& entry)
+// Starts the app and runs the event loop until it has exited, measuring the program meanwhile;
+// the memory it holds once settled is taken `settled` milliseconds in.
+Run measure(TimedApplication& application, ProcessManager& manager, const AppEntry& entry,
+            int settled = 2000)
 {
     AppProcess& process = *manager.process(entry.id);
 
@@ -145,7 +147,7 @@ Run measure(TimedApplication& application, ProcessManager& manager, const AppEnt
     QTimer sampler;
     sampler.setSingleShot(true);
     // The log is full after a tenth of a second; two seconds in, everything has settled.
-    sampler.setInterval(2000);
+    sampler.setInterval(settled);
     QObject::connect(&sampler, &QTimer::timeout,
                      [&] { run.rssWhenFullMiB = statusMebibytes("VmRSS"); });
 
@@ -248,7 +250,9 @@ int main(int argc, char* argv[])
     // Long lines, wrapped within the log's width, with the log following the end.
     window.selectApp(verbose->id);
     runFor(1000);
-    const Run wrapping = measure(application, manager, *verbose);
+    // Rows of several visual lines: fewer of them fill the view, so the laid-out lines kept for
+    // drawing again take longer to reach their number.
+    const Run wrapping = measure(application, manager, *verbose, 5000);
     // The log is full of them: narrowing the window wraps every line again.
     runFor(500);
     application.takeLongestMs();
