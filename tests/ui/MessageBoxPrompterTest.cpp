@@ -144,7 +144,7 @@ struct ModalityCase
     bool windowShown;
     bool hostShown;
     // Which window the box is modal on; none: application-modal.
-    enum
+    enum Target
     {
         window,
         host,
@@ -183,6 +183,58 @@ INSTANTIATE_TEST_SUITE_P(
                     ModalityCase{"NoWindowGoesToTheHost", false, true, true, ModalityCase::host},
                     ModalityCase{"NoWindowAndNoHost", false, true, false, ModalityCase::none}),
     [](const testing::TestParamInfo<ModalityCase>& param) {
+        return std::string(param.param.name);
+    });
+
+struct PassingSurfaceCase
+{
+    const char* name;
+    Qt::WindowType type;
+    // The surface belongs to the main window (else it stands alone, as the tray's panel does).
+    bool ofWindow;
+    bool hostShown;
+    ModalityCase::Target modalOn;
+};
+
+class MessageBoxFromPassingSurface : public MessageBoxes,
+                                     public testing::WithParamInterface<PassingSurfaceCase>
+{
+};
+
+// A popup or a tool panel closes as soon as the box takes the focus: the box never becomes its
+// child, or it would go with it unanswered.
+TEST_P(MessageBoxFromPassingSurface, TheBoxGoesToALastingWindow)
+{
+    const PassingSurfaceCase& c = GetParam();
+    hostShown = c.hostShown;
+    QWidget surface(c.ofWindow ? &window : nullptr, c.type);
+    surface.resize(200, 100);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    QWidget* inside = new QWidget(&surface);
+    const Prompt prompt = threeButtons(inside);
+    std::optional<PromptAnswer> answer;
+    auto task = collect(*prompter, prompt, &answer);
+    QMessageBox* box = shownBox();
+    ASSERT_NE(box, nullptr);
+    QWidget* expected = c.modalOn == ModalityCase::window ? &window
+                        : c.modalOn == ModalityCase::host ? &host
+                                                          : nullptr;
+    EXPECT_EQ(box->parentWidget(), expected);
+    EXPECT_EQ(box->windowModality(), expected ? Qt::WindowModal : Qt::ApplicationModal);
+    button(box, 0)->click();
+    EXPECT_TRUE(waitUntil([&] { return answer == PromptAnswer(0); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, MessageBoxFromPassingSurface,
+    testing::Values(
+        PassingSurfaceCase{"PopupOfTheWindow", Qt::Popup, true, true, ModalityCase::window},
+        PassingSurfaceCase{"ToolPanelOfTheWindow", Qt::Tool, true, true, ModalityCase::window},
+        PassingSurfaceCase{"LonePopupGoesToTheHost", Qt::Popup, false, true, ModalityCase::host},
+        PassingSurfaceCase{"LoneToolPanelGoesToTheHost", Qt::Tool, false, true, ModalityCase::host},
+        PassingSurfaceCase{"LonePopupWithoutAHost", Qt::Popup, false, false, ModalityCase::none}),
+    [](const testing::TestParamInfo<PassingSurfaceCase>& param) {
         return std::string(param.param.name);
     });
 

@@ -7,8 +7,7 @@
 #include "ui/tray/TrayPanel.h"
 #include "ui/tray/TrayPanelRow.h"
 
-#include "FakeTraySurface.h"
-#include "UIFixture.h"
+#include "TrayFixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,46 +18,13 @@
 
 namespace {
 
-class TrayTest : public UIFixture
+class TrayTest : public TrayFixture
 {
 protected:
-    TrayTest()
-        : preferencesFile(environment.root() + QStringLiteral("/preferences.json"))
-    {}
-
-    void startTray()
-    {
-        tray = std::make_unique<TrayIcon>(
-            context(), prompter, [] { return std::make_unique<FakeTraySurface>(); },
-            preferencesFile);
-        ASSERT_TRUE(tray->start().has_value());
-    }
-    [[nodiscard]] FakeTraySurface* surface() const
-    {
-        return static_cast<FakeTraySurface*>(tray->surface());
-    }
-    void setShowsTray(bool shows)
-    {
-        ASSERT_TRUE(GeneralSettings(Preferences(preferencesFile)).setShowsMenuBarExtra(shows));
-    }
     [[nodiscard]] static QImage picture(const QIcon& icon)
     {
         return icon.pixmap(QSize(22, 22)).toImage();
     }
-    [[nodiscard]] TrayPanel& openPanel()
-    {
-        surface()->click();
-        EXPECT_TRUE(tray->panel());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(tray->panel()));
-        return *tray->panel();
-    }
-    [[nodiscard]] QList<TrayPanelRow*> panelRows()
-    {
-        return tray->panel()->findChildren<TrayPanelRow*>(QStringLiteral("trayRow"));
-    }
-
-    QString preferencesFile;
-    std::unique_ptr<TrayIcon> tray;
 };
 
 TEST_F(TrayTest, FollowsTheSettingAtOnce)

@@ -104,11 +104,30 @@ PromptAnswer MessageBoxPrompter::answerOf(const QMessageBox* box)
 QWidget* MessageBoxPrompter::windowFor(const Prompt& prompt) const
 {
     if (prompt.window) {
-        auto* window = qobject_cast<QWidget*>(prompt.window.data());
-        return window && window->isVisible() ? window->window() : nullptr;
+        auto* widget = qobject_cast<QWidget*>(prompt.window.data());
+        if (!widget)
+            return nullptr;
+        // Asked from a passing surface with no lasting window behind it (the tray's panel): a
+        // question about no window in particular.
+        if (QWidget* window = lastingWindow(widget))
+            return window->isVisible() ? window : nullptr;
     }
-    QWidget* host = m_host ? m_host() : nullptr;
-    return host && host->isVisible() ? host->window() : nullptr;
+    QWidget* host = m_host ? lastingWindow(m_host()) : nullptr;
+    return host && host->isVisible() ? host : nullptr;
+}
+
+QWidget* MessageBoxPrompter::lastingWindow(QWidget* widget)
+{
+    // A popup, a tool panel or a tooltip closes as soon as another window takes the focus, the
+    // question's own box included, and a box made its child would go with it as if dismissed.
+    const auto lasts = [](const QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+    };
+    QWidget* window = widget ? widget->window() : nullptr;
+    while (window && !lasts(window))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
 }
 
 QCoro::Task<PromptAnswer> MessageBoxPrompter::ask(const Prompt& prompt)

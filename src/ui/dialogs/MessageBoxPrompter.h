@@ -16,6 +16,8 @@ class QWidget;
 // Asks with a message box, never blocking the event loop: window-modal on the window the question
 // is about while it is visible; a question about no window in particular (an agent's request, the
 // quit) goes to the window the host names when that one is visible; otherwise application-modal.
+// A box is only ever the child of a window that stays until the user closes it: asked from a
+// popup or a tool panel, it goes to the lasting window that surface belongs to, else to the host's.
 // Escape, or closing the box, dismisses the question.
 class MessageBoxPrompter : public QObject, public Prompter
 {
@@ -59,6 +61,9 @@ private:
     static constexpr auto indexProperty = "promptIndex";
 
     [[nodiscard]] QWidget* windowFor(const Prompt& prompt) const;
+    // The widget's window, or the nearest one it belongs to, that stays on screen until the user
+    // closes it (a main window, a dialog); none for a passing surface of its own.
+    [[nodiscard]] static QWidget* lastingWindow(QWidget* widget);
     void finish(QMessageBox* box, PromptAnswer answer, bool deleteBox);
 
     std::function<QWidget*()> m_host;
