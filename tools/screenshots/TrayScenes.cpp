@@ -136,6 +136,27 @@ QWidget* trayPanel(SceneStage& stage)
     return panel;
 }
 
+// Forty apps, more than the screen holds: the panel beside an icon at the top of the screen,
+// as tall as the screen lets it be, its rows scrolling between the header and the footer.
+QWidget* crowdedTrayPanel(SceneStage& stage)
+{
+    stage.addDemoApps();
+    const QStringList projects{QStringLiteral("Negozio"),   QStringLiteral("Gestionale"),
+                               QStringLiteral("Blog"),      QStringLiteral("Prenotazioni"),
+                               QStringLiteral("Magazzino"), QStringLiteral("Fatture"),
+                               QStringLiteral("Newsletter")};
+    const QStringList parts{QStringLiteral("web"), QStringLiteral("API"), QStringLiteral("worker"),
+                            QStringLiteral("admin"), QStringLiteral("docs")};
+    for (qsizetype i = 0; i < 34; ++i)
+        app(stage, projects.at(i % projects.size()) + QLatin1Char(' ') + parts.at(i % parts.size()),
+            QStringLiteral("exec sleep 600"));
+    auto* panel = new TrayPanel(stage.context(), std::make_shared<MessageBoxPrompter>());
+    panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    panel->popUpBeside(QRect(600, 0, 24, 24));
+    SceneStage::settle(600);
+    return panel;
+}
+
 QWidget* emptyTrayPanel(SceneStage& stage)
 {
     auto* panel = new TrayPanel(stage.context(), std::make_shared<MessageBoxPrompter>());
@@ -151,3 +172,4 @@ ORVANE_SCREENSHOT_SCENE("main-orphan-banner", orphanBanner);
 ORVANE_SCREENSHOT_SCENE("port-warning", portWarning);
 ORVANE_SCREENSHOT_SCENE("tray-panel", trayPanel);
 ORVANE_SCREENSHOT_SCENE("tray-panel-empty", emptyTrayPanel);
+ORVANE_SCREENSHOT_SCENE("tray-panel-crowded", crowdedTrayPanel);

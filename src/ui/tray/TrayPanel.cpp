@@ -7,18 +7,23 @@
 #include "ui/main/StopAll.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
+#include "ui/tray/TrayAccessibility.h"
 #include "ui/tray/TrayPanelRow.h"
+#include "ui/tray/TrayPanelRows.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,19 +38,21 @@ QFrame* separator()
 } // namespace
 
 TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompter, QWidget* parent)
-    : QWidget(parent, Qt::Popup)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_context(context)
     , m_prompter(std::move(prompter))
     , m_title(new QLabel(QStringLiteral("Orvane Deploy")))
     , m_count(new QLabel)
-    , m_rows(new QVBoxLayout)
+    , m_rows(new TrayPanelRows(context))
     , m_empty(new QLabel(
           QStringLiteral("Nessun applicativo. Aggiungine uno dalla finestra principale.")))
     , m_stopAll(new StyledButton(ButtonStyle::glassTinted(PaletteRole::stop, ControlSize::small)))
     , m_openMain(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small)))
     , m_quit(new QToolButton)
 {
+    TrayAccessibility::install();
     setObjectName(QStringLiteral("trayPanel"));
+    setWindowTitle(QStringLiteral("Orvane Deploy"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(panelWidth);
     m_title->setObjectName(QStringLiteral("trayPanelTitle"));
@@ -66,8 +73,6 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
     header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_count);
-    m_rows->setSpacing(2);
-    m_rows->setContentsMargins(0, 0, 0, 0);
     // The three footer buttons do not fit the width side by side in the desktop's fonts: the
     // quit goes on a line of its own, at the trailing edge.
     auto* footer = new QHBoxLayout;
@@ -84,7 +89,7 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
     column->setSpacing(8);
     column->addLayout(header);
     column->addWidget(separator());
-    column->addLayout(m_rows);
+    column->addWidget(m_rows);
     column->addWidget(m_empty);
     column->addWidget(separator());
     column->addLayout(footer);
@@ -101,13 +106,14 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
         close();
         Q_EMIT quitRequested();
     });
-    if (context.store)
-        connect(context.store, &AppStore::appsChanged, this, &TrayPanel::rebuildRows);
+    connect(m_rows, &TrayPanelRows::rowsChanged, this, &TrayPanel::rowsChanged);
+    connect(m_rows, &TrayPanelRows::contentHeightChanged, this, &TrayPanel::place);
+    connect(m_rows, &TrayPanelRows::shownInMainWindow, this, &QWidget::close);
     if (context.processManager)
         connect(context.processManager, &ProcessManager::activeCountChanged, this,
                 &TrayPanel::refreshCount);
     restyle();
-    rebuildRows();
+    rowsChanged();
     refreshCount(context.processManager ? context.processManager->activeCount() : 0);
 }
 
@@ -119,6 +125,14 @@ QString TrayPanel::accessibleLabel(int activeCount)
            + QStringLiteral(" app attive");
 }
 
+bool TrayPanel::event(QEvent* event)
+{
+    // As a popup would: another window took the focus (a menu of the panel's own does not).
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QWidget::event(event);
+}
+
 void TrayPanel::showEvent(QShowEvent* event)
 {
     // The panel may be the first view of the registry; a failure shows as the empty text (the
@@ -128,21 +142,33 @@ void TrayPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TrayPanel::rebuildRows()
+void TrayPanel::keyPressEvent(QKeyEvent* event)
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
     }
-    const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
-    for (const AppEntry& entry : apps) {
-        auto* row = new TrayPanelRow(m_context, entry);
-        connect(row, &TrayPanelRow::shownInMainWindow, this, &QWidget::close);
-        m_rows->addWidget(row);
-    }
-    m_empty->setVisible(apps.isEmpty());
-    if (isVisible())
-        adjustSize();
+    QWidget::keyPressEvent(event);
+}
+
+void TrayPanel::rowsChanged()
+{
+    const bool empty = m_rows->rows().isEmpty();
+    m_rows->setVisible(!empty);
+    m_empty->setVisible(empty);
+    chainFocus();
+    place();
+}
+
+void TrayPanel::chainFocus()
+{
+    // Top to bottom, whenever the rows were made: new rows would otherwise come after the footer.
+    QList<QWidget*> order;
+    for (const TrayPanelRow* row : m_rows->rows())
+        order.append(row->controls());
+    order.append({m_stopAll, m_openMain, m_quit});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TrayPanel::refreshCount(int activeCount)
@@ -155,19 +181,43 @@ void TrayPanel::refreshCount(int activeCount)
 
 void TrayPanel::popUpBeside(const QRect& iconGeometry)
 {
-    const QRect anchor = iconGeometry.isValid() ? iconGeometry : QRect(QCursor::pos(), QSize(1, 1));
-    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    m_anchor = iconGeometry.isValid() ? iconGeometry : QRect(QCursor::pos(), QSize(1, 1));
+    place();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrayPanel::place()
+{
+    QScreen* screen = QGuiApplication::screenAt(m_anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    const QRect available =
+        screen ? screen->availableGeometry() : QRect(m_anchor.topLeft(), sizeHint());
+    fitHeight(available.height() - 2 * screenMargin);
     adjustSize();
-    const QRect available = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size());
-    const bool below = anchor.center().y() < available.center().y();
-    QPoint topLeft(anchor.center().x() - width() / 2,
-                   below ? anchor.bottom() + 4 : anchor.top() - 4 - height());
+    // Not yet popped up: only the size is known.
+    if (!m_anchor.isValid())
+        return;
+    const bool below = m_anchor.center().y() < available.center().y();
+    QPoint topLeft(m_anchor.center().x() - width() / 2,
+                   below ? m_anchor.bottom() + 4 : m_anchor.top() - 4 - height());
     topLeft.setX(qBound(available.left(), topLeft.x(), available.right() + 1 - width()));
     topLeft.setY(qBound(available.top(), topLeft.y(), available.bottom() + 1 - height()));
     move(topLeft);
-    show();
+}
+
+void TrayPanel::fitHeight(int limit)
+{
+    if (m_rows->rows().isEmpty())
+        return;
+    // Measured with every row shown: what the header, footer and padding take besides.
+    const int content = m_rows->contentHeight();
+    m_rows->setFixedHeight(content);
+    const int others = sizeHint().height() - content;
+    // At least one row, however small the screen.
+    m_rows->setFixedHeight(std::min(content, std::max(limit - others, m_rows->rowHeight())));
 }
 
 void TrayPanel::changeEvent(QEvent* event)

@@ -27,6 +27,7 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
 {
     setObjectName(QStringLiteral("trayRow"));
     setProperty("appID", m_entry.id);
+    setAccessibleName(m_entry.name);
     m_name->setObjectName(QStringLiteral("trayRowName"));
     m_name->setText(m_entry.name);
     m_name->setFlat(true);
@@ -60,6 +61,11 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     restyleName();
     refresh();
     static_cast<void>(resolve());
+}
+
+QList<QWidget*> TrayPanelRow::controls() const
+{
+    return {m_name, m_open, m_toggle};
 }
 
 void TrayPanelRow::changeEvent(QEvent* event)

@@ -17,7 +17,8 @@ class RunToggleButton;
 class StatusDot;
 
 // One app in the tray panel: its status dot, its name (a click shows it in the main window), the
-// compact open button while it has an address, and its run toggle.
+// compact open button while it has an address, and its run toggle. A screen reader finds them as
+// one group named after the app.
 class TrayPanelRow : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
     [[nodiscard]] const AppEntry& entry() const { return m_entry; }
     [[nodiscard]] const std::optional<URLResolution>& resolution() const { return m_resolution; }
+    // The row's controls, in the order Tab visits them.
+    [[nodiscard]] QList<QWidget*> controls() const;
 
 Q_SIGNALS:
     // The name was clicked: the main window shows the app.
