@@ -4,6 +4,7 @@
 #include "ui/components/StatusDot.h"
 #include "ui/components/StyledButton.h"
 #include "ui/tray/TrayIcon.h"
+#include "ui/tray/TrayMenu.h"
 #include "ui/tray/TrayPanel.h"
 #include "ui/tray/TrayPanelRow.h"
 

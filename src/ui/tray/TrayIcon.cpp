@@ -1,14 +1,11 @@
 #include "ui/tray/TrayIcon.h"
 
-#include "app/WindowRouter.h"
 #include "core/GeneralSettings.h"
 #include "core/ProcessManager.h"
 #include "desktop/ApplicationIcon.h"
-#include "ui/main/StopAll.h"
+#include "ui/tray/TrayMenu.h"
 #include "ui/tray/TrayPanel.h"
 #include "ui/tray/TraySurface.h"
-
-#include <QMenu>
 
 #include <utility>
 
@@ -20,24 +17,9 @@ TrayIcon::TrayIcon(const UIContext& context, std::shared_ptr<Prompter> prompter,
     , m_makeSurface(std::move(makeSurface))
     , m_preferencesFile(std::move(preferencesFile))
     , m_watcher(m_preferencesFile)
-    , m_menu(std::make_unique<QMenu>())
+    , m_menu(std::make_unique<TrayMenu>(m_context, m_prompter))
 {
-    m_menu->setObjectName(QStringLiteral("trayMenu"));
-    QAction* open = m_menu->addAction(QStringLiteral("Apri Orvane Deploy"));
-    open->setObjectName(QStringLiteral("trayOpenMainAction"));
-    connect(open, &QAction::triggered, this, [this] {
-        if (m_context.router)
-            m_context.router->show(std::nullopt);
-    });
-    m_stopAll = m_menu->addAction(StopAll::title(0));
-    m_stopAll->setObjectName(QStringLiteral("trayStopAllAction"));
-    connect(m_stopAll, &QAction::triggered, this,
-            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
-    m_menu->addSeparator();
-    QAction* quit = m_menu->addAction(QStringLiteral("Esci da Orvane Deploy"));
-    quit->setObjectName(QStringLiteral("trayQuitAction"));
-    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
-
+    connect(m_menu.get(), &TrayMenu::quitRequested, this, &TrayIcon::quitRequested);
     connect(&m_watcher, &PreferencesWatcher::changed, this, &TrayIcon::followSetting);
     if (context.processManager)
         connect(context.processManager, &ProcessManager::activeCountChanged, this,
@@ -83,8 +65,6 @@ void TrayIcon::setShown(bool shown)
 
 void TrayIcon::refresh(int activeCount)
 {
-    m_stopAll->setText(StopAll::title(activeCount));
-    m_stopAll->setEnabled(activeCount > 0);
     if (!m_surface)
         return;
     m_surface->setIcon(ApplicationIcon::trayIcon(

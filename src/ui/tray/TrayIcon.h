@@ -10,15 +10,15 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QMenu;
+class TrayMenu;
 class TrayPanel;
 class TraySurface;
 
 // The program's icon in the tray while the setting showsMenuBarExtra is on, put there or taken
 // away as soon as the setting changes, whoever changes it. The icon carries a dot while any app
-// is active; a click opens the panel beside it, and its context menu offers the panel's actions
-// for trays that report no clicks. Main thread only.
+// is active; a click opens the panel beside it, and its context menu (TrayMenu) offers the panel's
+// actions for trays that report no clicks. Main thread only.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     [[nodiscard]] TraySurface* surface() const { return m_surface.get(); }
     // The panel while it is open.
     [[nodiscard]] TrayPanel* panel() const;
-    [[nodiscard]] QMenu* contextMenu() const { return m_menu.get(); }
+    [[nodiscard]] TrayMenu* contextMenu() const { return m_menu.get(); }
 
     // Opens the panel beside the icon, or closes it when it is open.
     void togglePanel();
@@ -59,8 +59,7 @@ private:
     SurfaceFactory m_makeSurface;
     QString m_preferencesFile;
     PreferencesWatcher m_watcher;
-    std::unique_ptr<QMenu> m_menu;
-    QAction* m_stopAll;
+    std::unique_ptr<TrayMenu> m_menu;
     std::unique_ptr<TraySurface> m_surface;
     QPointer<TrayPanel> m_panel;
 };

@@ -2,17 +2,14 @@
 
 #include "app/WindowRouter.h"
 #include "core/ProcessManager.h"
-#include "env/EnvDiscovery.h"
-#include "env/EnvEditorRegistry.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
+#include "ui/tray/AppAddress.h"
 
-#include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -24,6 +21,7 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     , m_name(new QPushButton)
     , m_open(new OpenInBrowserButton(context.browsers, true))
     , m_toggle(new RunToggleButton(context.processManager, context.portGuard))
+    , m_address(new AppAddress(context.envEditors, this))
 {
     setObjectName(QStringLiteral("trayRow"));
     setProperty("appID", m_entry.id);
@@ -55,12 +53,18 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
         m_process = context.processManager->process(m_entry.id);
         connect(m_process, &AppProcess::statusChanged, this, &TrayPanelRow::refresh);
     }
-    if (context.envEditors)
-        connect(context.envEditors, &EnvEditorRegistry::revisionChanged, this,
-                [this] { static_cast<void>(resolve()); });
+    connect(m_address, &AppAddress::resolved, this, [this] {
+        refresh();
+        Q_EMIT resolutionChanged();
+    });
     restyleName();
     refresh();
-    static_cast<void>(resolve());
+    m_address->setEntry(m_entry);
+}
+
+const std::optional<URLResolution>& TrayPanelRow::resolution() const
+{
+    return m_address->resolution();
 }
 
 QList<QWidget*> TrayPanelRow::controls() const
@@ -84,32 +88,12 @@ void TrayPanelRow::restyleName()
                               .arg(palette().color(QPalette::WindowText).name()));
 }
 
-QCoro::Task<> TrayPanelRow::resolve()
-{
-    const quint64 number = ++m_resolving;
-    if (!m_entry.url) {
-        m_resolution.reset();
-        refresh();
-        co_return;
-    }
-    const QPointer<TrayPanelRow> self(this);
-    // Reads the app's .env files: off the main thread. Awaited as a named value: g++ 12 may
-    // destroy an awaited temporary twice.
-    QFuture<std::optional<URLResolution>> resolving = QtConcurrent::run(&appURLResolution, m_entry);
-    const std::optional<URLResolution> resolution = co_await resolving;
-    if (!self || number != m_resolving)
-        co_return;
-    m_resolution = resolution;
-    refresh();
-    Q_EMIT resolutionChanged();
-}
-
 void TrayPanelRow::refresh()
 {
     const AppProcess::Status status = m_process ? m_process->status() : AppProcess::Status();
     m_dot->setStatus(status);
-    m_open->setVisible(m_resolution.has_value());
-    if (m_resolution)
-        m_open->setInputs(
-            {m_entry, *m_resolution, status.kind == AppProcess::Status::Kind::running});
+    const std::optional<URLResolution>& resolution = m_address->resolution();
+    m_open->setVisible(resolution.has_value());
+    if (resolution)
+        m_open->setInputs({m_entry, *resolution, status.kind == AppProcess::Status::Kind::running});
 }

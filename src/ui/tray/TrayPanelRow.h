@@ -4,12 +4,12 @@
 #include "env/URLResolution.h"
 #include "ui/UIContext.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class AppAddress;
 class AppProcess;
 class OpenInBrowserButton;
 class QPushButton;
@@ -27,7 +27,7 @@ public:
     TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* parent = nullptr);
 
     [[nodiscard]] const AppEntry& entry() const { return m_entry; }
-    [[nodiscard]] const std::optional<URLResolution>& resolution() const { return m_resolution; }
+    [[nodiscard]] const std::optional<URLResolution>& resolution() const;
     // The row's controls, in the order Tab visits them.
     [[nodiscard]] QList<QWidget*> controls() const;
 
@@ -41,17 +41,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QCoro::Task<> resolve();
     void restyleName();
     void refresh();
 
     UIContext m_context;
     AppEntry m_entry;
     QPointer<AppProcess> m_process;
-    std::optional<URLResolution> m_resolution;
-    quint64 m_resolving = 0;
     StatusDot* m_dot;
     QPushButton* m_name;
     OpenInBrowserButton* m_open;
     RunToggleButton* m_toggle;
+    AppAddress* m_address;
 };

@@ -1,0 +1,64 @@
+#include "ui/tray/TrayMenu.h"
+
+#include "app/WindowRouter.h"
+#include "core/AppStore.h"
+#include "core/ProcessManager.h"
+#include "ui/main/StopAll.h"
+#include "ui/tray/TrayAppMenu.h"
+
+#include <utility>
+
+TrayMenu::TrayMenu(const UIContext& context, std::shared_ptr<Prompter> prompter, QWidget* parent)
+    : QMenu(parent)
+    , m_context(context)
+    , m_prompter(std::move(prompter))
+    , m_appsEnd(addSeparator())
+{
+    setObjectName(QStringLiteral("trayMenu"));
+    QAction* open = addAction(QStringLiteral("Apri Orvane Deploy"));
+    open->setObjectName(QStringLiteral("trayOpenMainAction"));
+    connect(open, &QAction::triggered, this, [this] {
+        if (m_context.router)
+            m_context.router->show(std::nullopt);
+    });
+    m_stopAll = addAction(StopAll::title(0));
+    m_stopAll->setObjectName(QStringLiteral("trayStopAllAction"));
+    connect(m_stopAll, &QAction::triggered, this,
+            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
+    addSeparator();
+    QAction* quit = addAction(QStringLiteral("Esci da Orvane Deploy"));
+    quit->setObjectName(QStringLiteral("trayQuitAction"));
+    connect(quit, &QAction::triggered, this, &TrayMenu::quitRequested);
+
+    // As the panel does: the menu may be the first view of the registry.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (m_context.store && !m_context.store->hasLoaded())
+            static_cast<void>(m_context.store->load());
+    });
+    if (context.store)
+        connect(context.store, &AppStore::appsChanged, this, &TrayMenu::rebuildApps);
+    if (context.processManager)
+        connect(context.processManager, &ProcessManager::activeCountChanged, this,
+                &TrayMenu::refreshStopAll);
+    rebuildApps();
+    refreshStopAll(context.processManager ? context.processManager->activeCount() : 0);
+}
+
+void TrayMenu::rebuildApps()
+{
+    qDeleteAll(m_apps);
+    m_apps.clear();
+    const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
+    for (const AppEntry& entry : apps) {
+        auto* menu = new TrayAppMenu(m_context, entry, this);
+        insertMenu(m_appsEnd, menu);
+        m_apps.append(menu);
+    }
+    m_appsEnd->setVisible(!m_apps.isEmpty());
+}
+
+void TrayMenu::refreshStopAll(int activeCount)
+{
+    m_stopAll->setText(StopAll::title(activeCount));
+    m_stopAll->setEnabled(activeCount > 0);
+}
