@@ -1,18 +1,12 @@
 #include "core/CrashNotifier.h"
 
-#include "core/ApplicationID.h"
+#include "core/DesktopNotifications.h"
 
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QUuid>
-#include <QVariantMap>
 
 namespace {
-
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
 // The action a notification service reports when the notification itself is clicked.
 const QString defaultAction = QStringLiteral("default");
@@ -25,9 +19,11 @@ CrashNotifier::CrashNotifier(Router router, QDBusConnection bus, QObject* parent
     , m_router(std::move(router))
 {
     // Bound to the service's name, so only the notification service's own signals arrive.
-    m_bus.connect(service, objectPath, interface, QStringLiteral("ActionInvoked"), this,
+    m_bus.connect(DesktopNotifications::service(), DesktopNotifications::objectPath(),
+                  DesktopNotifications::interface(), QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(service, objectPath, interface, QStringLiteral("NotificationClosed"), this,
+    m_bus.connect(DesktopNotifications::service(), DesktopNotifications::objectPath(),
+                  DesktopNotifications::interface(), QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
 }
 
@@ -39,18 +35,13 @@ void CrashNotifier::notify(const QString& appID, const QString& name, const QStr
     const Posted posted{
         QStringLiteral("exit-%1-%2").arg(appID, QUuid::createUuid().toString(QUuid::WithoutBraces)),
         appID};
-    const QString title = (name.isEmpty() ? appID : name) + QStringLiteral(" si è interrotta");
-    const QVariantMap hints{
-        {QStringLiteral("desktop-entry"), ApplicationID::value()},
-        {QStringLiteral("sound-name"), QStringLiteral("dialog-warning")},
-    };
-
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, objectPath, interface, QStringLiteral("Notify"));
-    call << QStringLiteral("Orvane Deploy") << 0U << QString() << title << reason
-         << QStringList{defaultAction, QStringLiteral("Mostra")} << hints << -1;
-
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    DesktopNotifications::Notification notification;
+    notification.summary = (name.isEmpty() ? appID : name) + QStringLiteral(" si è interrotta");
+    notification.body = reason;
+    notification.actions = QStringList{defaultAction, QStringLiteral("Mostra")};
+    notification.hints.insert(QStringLiteral("sound-name"), QStringLiteral("dialog-warning"));
+    auto* watcher =
+        new QDBusPendingCallWatcher(DesktopNotifications::post(m_bus, notification), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, posted](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
