@@ -1,5 +1,7 @@
 #include "app/MainWindows.h"
 
+#include <algorithm>
+
 MainWindows::MainWindows(const UIContext& context, MainWindow::Parts parts, QObject* parent)
     : QObject(parent)
     , m_context(context)
@@ -8,8 +10,12 @@ MainWindows::MainWindows(const UIContext& context, MainWindow::Parts parts, QObj
 
 MainWindows::~MainWindows()
 {
-    for (const QPointer<MainWindow>& window : std::as_const(m_windows))
+    for (const QPointer<MainWindow>& window : std::as_const(m_windows)) {
+        // Taken down with the program, not closed by the user.
+        if (window)
+            disconnect(window, &QObject::destroyed, this, nullptr);
         delete window.data();
+    }
 }
 
 MainWindow* MainWindows::open()
@@ -19,10 +25,22 @@ MainWindow* MainWindows::open()
     m_windows.append(window);
     connect(window, &MainWindow::settingsRequested, this, &MainWindows::settingsRequested);
     connect(window, &MainWindow::quitRequested, this, &MainWindows::quitRequested);
+    // A closed window deletes itself.
+    connect(window, &QObject::destroyed, this, &MainWindows::windowGone);
     window->show();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void MainWindows::windowGone(const QObject* window)
+{
+    const bool othersOpen = std::any_of(
+        m_windows.cbegin(), m_windows.cend(), [window](const QPointer<MainWindow>& open) {
+            return open && static_cast<const QObject*>(open.data()) != window;
+        });
+    if (!othersOpen)
+        Q_EMIT allClosed();
 }
 
 bool MainWindows::raiseMainWindow()

@@ -30,8 +30,12 @@ Q_SIGNALS:
     void settingsRequested();
     // A window's "Esci da Orvane Deploy".
     void quitRequested();
+    // The user closed the last main window that was open; the program goes on without one.
+    void allClosed();
 
 private:
+    void windowGone(const QObject* window);
+
     UIContext m_context;
     MainWindow::Parts m_parts;
     QList<QPointer<MainWindow>> m_windows;

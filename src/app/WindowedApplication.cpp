@@ -6,6 +6,7 @@
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "app/WindowRouter.h"
+#include "app/WindowlessNotice.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/PortWatch.h"
@@ -130,6 +131,7 @@ int run(int& argc, char** argv, bool background)
     if (const auto following = tray.start(); !following)
         QTextStream(stderr) << "orvane-deploy: the tray icon will not follow its setting: "
                             << following.error().description() << '\n';
+    const WindowlessNotice notice(windows, tray, delegate.processManager());
     QObject::connect(&stopSignals, &SignalWatcher::received, &delegate, quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
                      [&delegate] { delegate.router().show(std::nullopt); });

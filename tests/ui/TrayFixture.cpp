@@ -18,7 +18,12 @@ void TrayFixture::startTray()
 void TrayFixture::startTray(const UIContext& trayContext, std::shared_ptr<Prompter> trayPrompter)
 {
     tray = std::make_unique<TrayIcon>(
-        trayContext, std::move(trayPrompter), [] { return std::make_unique<FakeTraySurface>(); },
+        trayContext, std::move(trayPrompter),
+        [this] {
+            auto surface = std::make_unique<FakeTraySurface>();
+            surface->setInTray(desktopHasTray);
+            return surface;
+        },
         preferencesFile);
     ASSERT_TRUE(tray->start().has_value());
 }

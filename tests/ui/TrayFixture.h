@@ -27,5 +27,7 @@ protected:
     [[nodiscard]] QList<TrayPanelRow*> panelRows();
 
     QString preferencesFile;
+    // Whether the desktop has a tray to show the icon in, for the surfaces made from now on.
+    bool desktopHasTray = true;
     std::unique_ptr<TrayIcon> tray;
 };

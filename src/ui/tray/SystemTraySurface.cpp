@@ -39,3 +39,8 @@ QRect SystemTraySurface::geometry() const
 {
     return m_icon.geometry();
 }
+
+bool SystemTraySurface::isInTray() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}

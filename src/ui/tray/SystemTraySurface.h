@@ -18,6 +18,7 @@ public:
     void setVisible(bool visible) override;
     [[nodiscard]] bool isVisible() const override;
     [[nodiscard]] QRect geometry() const override;
+    [[nodiscard]] bool isInTray() const override;
 
 private:
     QSystemTrayIcon m_icon;

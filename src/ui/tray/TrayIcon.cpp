@@ -36,6 +36,11 @@ TrayPanel* TrayIcon::panel() const
     return m_panel;
 }
 
+bool TrayIcon::isOnScreen() const
+{
+    return m_surface && m_surface->isInTray();
+}
+
 std::expected<void, FileWatchError> TrayIcon::start()
 {
     followSetting();

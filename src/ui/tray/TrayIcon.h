@@ -38,6 +38,8 @@ public:
 
     // The icon in the tray now; none while the setting is off.
     [[nodiscard]] TraySurface* surface() const { return m_surface.get(); }
+    // Whether the icon can be seen: the setting is on and the desktop has a tray to show it.
+    [[nodiscard]] bool isOnScreen() const;
     // The panel while it is open.
     [[nodiscard]] TrayPanel* panel() const;
     [[nodiscard]] TrayMenu* contextMenu() const { return m_menu.get(); }

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] virtual bool isVisible() const = 0;
     // Where the icon is on screen; empty when the tray does not say.
     [[nodiscard]] virtual QRect geometry() const = 0;
+    // Whether a tray on the desktop shows the icon. Asked anew each time: a tray can come and go
+    // with the desktop's panel (stock GNOME has none at all).
+    [[nodiscard]] virtual bool isInTray() const = 0;
 
 Q_SIGNALS:
     // A left click (or a middle click) on the icon.
