@@ -27,8 +27,11 @@
 
 namespace {
 
-// The launch after the appearance is known: the delegate's launch sequence, then the window.
-QCoro::Task<> launch(AppTheme& theme, AppDelegate& delegate, MainWindows& windows, bool background)
+// The launch after the appearance is known: the delegate's launch sequence, then the window. A
+// start in the background opens it all the same where no tray icon is to be seen: the program would
+// run with nothing on screen to say so.
+QCoro::Task<> launch(AppTheme& theme, AppDelegate& delegate, MainWindows& windows,
+                     const TrayIcon& tray, bool background)
 {
     const QPointer<AppDelegate> alive(&delegate);
     QCoro::Task<> appearing = theme.start();
@@ -36,7 +39,7 @@ QCoro::Task<> launch(AppTheme& theme, AppDelegate& delegate, MainWindows& window
     if (!alive)
         co_return;
     delegate.finishLaunching();
-    if (background) {
+    if (background && tray.isOnScreen()) {
         // No window loads the registry yet, and agents must find the apps.
         if (const auto loaded = delegate.store().load(); !loaded)
             QTextStream(stderr) << "orvane-deploy: " << loaded.error().description() << '\n';
@@ -144,7 +147,7 @@ int run(int& argc, char** argv, bool background)
                              delegate.browserCatalog().refresh();
                      });
 
-    static_cast<void>(launch(theme, delegate, windows, background));
+    static_cast<void>(launch(theme, delegate, windows, tray, background));
     const int status = QApplication::exec();
     delegate.router().setHost(nullptr);
     return status;

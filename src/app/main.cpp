@@ -19,7 +19,8 @@ Model Context Protocol.
 Options:
   --headless     run without any window, for machines without a display; SIGTERM, SIGINT or
                  SIGHUP quits, stopping the running apps
-  --background   start with no window shown (without a display, as --headless does)
+  --background   start with no window shown, only the tray icon (with the window on a desktop
+                 that shows no tray; without a display, as --headless does)
   --http-token   print the bearer token of the agents' HTTP endpoint and exit: the one a running
                  copy checks against, else the stored one (creating one when none is stored)
   --help         show this help and exit

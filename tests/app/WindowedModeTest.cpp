@@ -1,13 +1,17 @@
 #include "core/Paths.h"
 
+#include "FakeStatusNotifierWatcher.h"
 #include "HeadlessProcess.h"
+#include "ProgramAgent.h"
 #include "TestEnvironment.h"
+#include "VirtualDisplay.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -56,6 +60,62 @@ TEST(WindowedMode, ASecondLaunchAsksTheFirstToShowItsWindowAndEnds)
     ASSERT_TRUE(first.waitForEnd(deadlineMs));
     EXPECT_EQ(first.process().exitCode(), 0) << first.errorOutput().toStdString();
 }
+
+struct BackgroundCase
+{
+    const char* name;
+    // A tray host is on the session bus to show the program's icon.
+    bool trayHost;
+};
+
+class BackgroundStart : public testing::TestWithParam<BackgroundCase>
+{
+};
+
+// The program started in the background on a real X server: with the icon in a tray it stays out
+// of sight; without a tray to show the icon (stock GNOME) it opens its window, so that it never
+// runs with nothing on screen.
+TEST_P(BackgroundStart, OpensTheWindowOnlyWhereNoTrayShowsTheIcon)
+{
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    std::optional<FakeStatusNotifierWatcher> trayHost;
+    if (GetParam().trayHost) {
+        trayHost.emplace();
+        ASSERT_TRUE(trayHost->registered());
+    }
+    TestEnvironment environment;
+    environment.set("QT_QPA_PLATFORM", "xcb");
+    environment.set("DISPLAY", display.name().toLatin1());
+    environment.set("WAYLAND_DISPLAY", std::nullopt);
+    // Qt's own desktop integration, whatever desktop runs the tests.
+    environment.set("XDG_CURRENT_DESKTOP", std::nullopt);
+    environment.set("QT_QPA_PLATFORMTHEME", std::nullopt);
+    HeadlessProcess program(QStringList{QStringLiteral("--background")});
+    ASSERT_TRUE(waitUntil(applicationNameIsOwned, deadlineMs))
+        << program.errorOutput().toStdString();
+
+    if (GetParam().trayHost) {
+        EXPECT_TRUE(waitUntil([&] { return !trayHost->registeredItems().isEmpty(); }, deadlineMs))
+            << "the icon never reached the tray";
+        // The window, when there is one, is shown in the same step as the socket starts serving.
+        ASSERT_TRUE(programAnswersOnSocket()) << program.errorOutput().toStdString();
+        EXPECT_FALSE(display.showsWindow(QStringLiteral("Orvane Deploy")));
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return display.showsWindow(QStringLiteral("Orvane Deploy")); },
+                              deadlineMs));
+    }
+    program.process().terminate();
+    ASSERT_TRUE(program.waitForEnd(deadlineMs));
+    EXPECT_EQ(program.process().exitCode(), 0) << program.errorOutput().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BackgroundStart,
+                         testing::Values(BackgroundCase{"WithATray", true},
+                                         BackgroundCase{"WithoutATray", false}),
+                         [](const testing::TestParamInfo<BackgroundCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 struct DisplayCase
 {
