@@ -46,7 +46,11 @@ TrayMenu::TrayMenu(const UIContext& context, std::shared_ptr<Prompter> prompter,
 
 void TrayMenu::rebuildApps()
 {
-    qDeleteAll(m_apps);
+    // Later: a submenu may be what changed the apps, from inside its own action.
+    for (TrayAppMenu* menu : std::as_const(m_apps)) {
+        removeAction(menu->menuAction());
+        menu->deleteLater();
+    }
     m_apps.clear();
     const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
     for (const AppEntry& entry : apps) {

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int scrollBarGap = 6;
@@ -67,7 +69,12 @@ bool TrayPanelRows::eventFilter(QObject* watched, QEvent* event)
 
 void TrayPanelRows::rebuild()
 {
-    qDeleteAll(m_rows);
+    // Later: a row may be what changed the apps, from inside its own click.
+    for (TrayPanelRow* row : std::as_const(m_rows)) {
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
     m_rows.clear();
     const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
     for (const AppEntry& entry : apps) {
