@@ -49,10 +49,17 @@ LogLineDelegate::LogLineDelegate(const LogModel& model, QObject* parent)
     : QAbstractItemDelegate(parent)
     , m_model(model)
     , m_palette(QColor(Qt::black), QColor(Qt::white))
-    , m_layouts(keptLayouts)
+    , m_layouts(keptLayoutCharacters)
 {
     // Ids start again in another app's log.
     connect(&model, &LogModel::modelReset, this, &LogLineDelegate::forget);
+    // A line that leaves the log is never drawn again: its memory goes with it, so that a cleared
+    // log gives it all back.
+    connect(&model, &LogModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    m_layouts.remove(m_model.lineID(row));
+            });
     setFont(QFont());
 }
 
@@ -235,7 +242,10 @@ const QTextLayout& LogLineDelegate::laidOut(int row) const
             }
             layout.setFormats(formats);
         }
-        m_layouts.insert(id, laid);
+        // A line longer than the whole budget is still kept alone, while it is drawn.
+        m_layouts.insert(id, laid,
+                         static_cast<int>(std::min<qsizetype>(
+                             std::max<qsizetype>(line.text.size(), 1), keptLayoutCharacters)));
     }
     breakIntoLines(laid->layout, line);
     laid->width = m_textWidth;

@@ -46,8 +46,11 @@ public:
 
     // Space before the first column and after the last.
     static constexpr int leadingPadding = 10;
-    // Laid-out lines kept for drawing again.
-    static constexpr int keptLayouts = 600;
+    // Laid-out lines kept for drawing again, counted in characters: a laid-out line takes some
+    // 35 bytes a character, so a count of lines would let a log of long lines hold hundreds of
+    // MB. This keeps about 9 MB, which is still well over a thousand ordinary lines and more
+    // than any screen shows.
+    static constexpr int keptLayoutCharacters = 1 << 18;
 
     LogLineDelegate(const LogModel& model, QObject* parent = nullptr);
 
