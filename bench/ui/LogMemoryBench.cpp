@@ -4,10 +4,10 @@
 // cleared as "Svuota" clears them; once with the main window closed and once with it showing the
 // plain app's log following its end (offscreen). Each runs in a process of its own, so that its
 // peak is its own.
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"

@@ -4,10 +4,10 @@
 // the log's search open, and once with long lines that the log wraps; then what one change of the
 // log's width costs with such a log full.
 // Offscreen, so the window paints as it would on a screen, without a display.
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/detail/AppDetailView.h"

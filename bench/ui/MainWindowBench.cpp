@@ -2,13 +2,13 @@
 // first painted frame (the registry loaded and the list drawn), and from a keystroke in the
 // filter to the repainted list.
 
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/HeadlessPrompter.h"
 #include "core/OrphanMonitor.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/main/AppFilterModel.h"
 #include "ui/main/AppListModel.h"

@@ -7,16 +7,16 @@
 // ORVANE_BENCH_IDLE_SECONDS sets how long each state is measured (20 by default).
 
 #include "app/AppDelegate.h"
-#include "app/MainWindows.h"
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/PortWatch.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
 #include "ui/tray/TrayIcon.h"
+#include "windowed/MainWindows.h"
 
 #include <QApplication>
 #include <QDir>

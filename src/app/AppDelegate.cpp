@@ -7,7 +7,6 @@
 #include "agents/http/MCPHTTPEndpoint.h"
 #include "agents/socket/MCPSocketServer.h"
 #include "app/HTTPSettingsFollower.h"
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/CrashNotifier.h"
@@ -16,6 +15,7 @@
 #include "core/Paths.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
+#include "core/WindowRouter.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

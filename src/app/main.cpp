@@ -2,7 +2,7 @@
 #include "app/HTTPTokenCommand.h"
 #include "app/HeadlessApplication.h"
 #include "app/LaunchGuard.h"
-#include "app/WindowedApplication.h"
+#include "windowed/WindowedApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

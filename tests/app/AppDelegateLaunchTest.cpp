@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/LauncherBadge.h"
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/CrashNotifier.h"
 #include "core/OrphanMonitor.h"
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
 #include "core/RunningRecord.h"
+#include "core/WindowRouter.h"
 
 #include "../core/ProcessManagerTestSupport.h"
 #include "BadgeObserver.h"

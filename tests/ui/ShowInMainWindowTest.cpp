@@ -1,9 +1,9 @@
-#include "app/MainWindows.h"
 #include "core/CrashNotifier.h"
 #include "ui/main/SelectionGuard.h"
 #include "ui/tray/TrayIcon.h"
 #include "ui/tray/TrayPanel.h"
 #include "ui/tray/TrayPanelRow.h"
+#include "windowed/MainWindows.h"
 
 #include "FakeNotificationService.h"
 #include "FakeTraySurface.h"

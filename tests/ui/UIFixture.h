@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/OrphanMonitor.h"
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"

@@ -1,6 +1,6 @@
-#include "app/WindowlessNotice.h"
-#include "app/MainWindows.h"
+#include "windowed/WindowlessNotice.h"
 #include "core/CrashNotifier.h"
+#include "windowed/MainWindows.h"
 
 #include "FakeNotificationService.h"
 #include "TrayFixture.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/WindowRouter.h"
 #include "core/AppEntry.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
@@ -9,6 +8,7 @@
 #include "core/PortGuard.h"
 #include "core/PortWatch.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 

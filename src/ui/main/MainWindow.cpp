@@ -1,7 +1,7 @@
 #include "ui/main/MainWindow.h"
 
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
+#include "core/WindowRouter.h"
 #include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/AppDeletion.h"
 #include "ui/main/AppListView.h"

@@ -1,8 +1,8 @@
 #include "ui/tray/TrayAppMenu.h"
 
-#include "app/WindowRouter.h"
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "ui/components/BrowserChoice.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"

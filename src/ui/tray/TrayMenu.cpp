@@ -1,8 +1,8 @@
 #include "ui/tray/TrayMenu.h"
 
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "ui/main/StopAll.h"
 #include "ui/tray/TrayAppMenu.h"
 

@@ -1,8 +1,8 @@
 #include "ui/tray/TrayPanel.h"
 
-#include "app/WindowRouter.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "ui/components/StyledButton.h"
 #include "ui/main/StopAll.h"
 #include "ui/style/Palette.h"

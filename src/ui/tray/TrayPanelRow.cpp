@@ -1,7 +1,7 @@
 #include "ui/tray/TrayPanelRow.h"
 
-#include "app/WindowRouter.h"
 #include "core/ProcessManager.h"
+#include "core/WindowRouter.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"

@@ -1,5 +1,5 @@
-#include "app/WindowRouter.h"
-#include "app/MainWindowHost.h"
+#include "core/WindowRouter.h"
+#include "core/MainWindowHost.h"
 
 #include <QSignalSpy>
 

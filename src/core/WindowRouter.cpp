@@ -1,6 +1,6 @@
-#include "app/WindowRouter.h"
+#include "core/WindowRouter.h"
 
-#include "app/MainWindowHost.h"
+#include "core/MainWindowHost.h"
 
 #include <utility>
 

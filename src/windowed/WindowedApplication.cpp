@@ -1,15 +1,13 @@
-#include "app/WindowedApplication.h"
+#include "windowed/WindowedApplication.h"
 
 #include "app/AppDelegate.h"
 #include "app/HeadlessApplication.h"
-#include "app/MainWindows.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
-#include "app/WindowRouter.h"
-#include "app/WindowlessNotice.h"
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/PortWatch.h"
+#include "core/WindowRouter.h"
 #include "desktop/DesktopIdentity.h"
 #include "ui/dialogs/MessageBoxPrompter.h"
 #include "ui/main/MainWindowParts.h"
@@ -17,6 +15,8 @@
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
 #include "ui/tray/TrayIcon.h"
+#include "windowed/MainWindows.h"
+#include "windowed/WindowlessNotice.h"
 
 #include <QApplication>
 #include <QCoreApplication>

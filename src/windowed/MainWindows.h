@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainWindowHost.h"
+#include "core/MainWindowHost.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"
 

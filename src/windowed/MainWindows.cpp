@@ -1,4 +1,4 @@
-#include "app/MainWindows.h"
+#include "windowed/MainWindows.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "app/WindowlessNotice.h"
+#include "windowed/WindowlessNotice.h"
 
-#include "app/MainWindows.h"
 #include "core/DesktopNotifications.h"
 #include "core/ProcessManager.h"
 #include "ui/tray/TrayIcon.h"
+#include "windowed/MainWindows.h"
 
 #include <utility>
 
