@@ -73,9 +73,9 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     MCPService::Dependencies dependencies;
-    dependencies.store = &store;
-    dependencies.processManager = &processes;
-    dependencies.settings = settings;
+    dependencies.toolContext.store = &store;
+    dependencies.toolContext.processManager = &processes;
+    dependencies.toolContext.settings = settings;
     // In memory: the file would be rewritten at every call, which is the log's own cost.
     dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
     MCPService service(std::move(dependencies));

@@ -71,9 +71,9 @@ MCPService::Dependencies Server::dependencies(AppStore& store, ProcessManager& p
                                               const MCPSettings& settings)
 {
     MCPService::Dependencies result;
-    result.store = &store;
-    result.processManager = &processes;
-    result.settings = settings;
+    result.toolContext.store = &store;
+    result.toolContext.processManager = &processes;
+    result.toolContext.settings = settings;
     return result;
 }
 

@@ -34,9 +34,7 @@ MCPToolResult errorResult(const QString& text)
 
 MCPService::MCPService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    // The tools' share goes to their context; the activity log stays here.
-    , m_context(
-          std::make_unique<MCPToolContext>(static_cast<MCPToolContext::Parts&&>(dependencies)))
+    , m_context(std::make_unique<MCPToolContext>(std::move(dependencies.toolContext)))
     , m_activity(std::move(dependencies.activity))
     , m_tools(MCPToolCatalogue::tools(m_context.get()))
 {

@@ -27,9 +27,11 @@ class MCPService : public QObject
     Q_OBJECT
 
 public:
-    // What the tools work with, and the activity log the service keeps.
-    struct Dependencies : MCPToolContext::Parts
+    // What the tools work with, and the activity log the service keeps beside them.
+    struct Dependencies
     {
+        // Handed whole to the tools' context, which the service owns.
+        MCPToolContext::Parts toolContext;
         // Owned by the service, which loads it at once.
         std::unique_ptr<MCPActivityLog> activity;
     };

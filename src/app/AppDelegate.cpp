@@ -83,13 +83,14 @@ MCPService& AppDelegate::mcpService()
 {
     if (!m_mcpService) {
         MCPService::Dependencies dependencies;
-        dependencies.store = m_store;
-        dependencies.processManager = m_processManager;
-        dependencies.envEditors = m_envEditors;
-        dependencies.browsers = m_browserCatalog;
-        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.prompter);
+        MCPToolContext::Parts& tools = dependencies.toolContext;
+        tools.store = m_store;
+        tools.processManager = m_processManager;
+        tools.envEditors = m_envEditors;
+        tools.browsers = m_browserCatalog;
+        tools.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.prompter);
+        tools.envBackupRoot = Paths::envBackupRoot();
         dependencies.activity = std::make_unique<MCPActivityLog>();
-        dependencies.envBackupRoot = Paths::envBackupRoot();
         m_mcpService = new MCPService(std::move(dependencies), this);
     }
     return *m_mcpService;

@@ -36,12 +36,13 @@ protected:
     void makeService(MCPToolContext::ListenerSearch search = {})
     {
         MCPService::Dependencies dependencies;
-        dependencies.store = &store;
-        dependencies.processManager = &processes;
-        dependencies.settings = settings;
+        MCPToolContext::Parts& tools = dependencies.toolContext;
+        tools.store = &store;
+        tools.processManager = &processes;
+        tools.settings = settings;
+        tools.envBackupRoot = Paths::envBackupRoot();
+        tools.listenerSearch = std::move(search);
         dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
-        dependencies.envBackupRoot = Paths::envBackupRoot();
-        dependencies.listenerSearch = std::move(search);
         service = std::make_unique<MCPService>(std::move(dependencies));
     }
 

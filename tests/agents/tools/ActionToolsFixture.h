@@ -53,14 +53,15 @@ protected:
                            BrowserCatalog* browsers = nullptr)
     {
         MCPService::Dependencies dependencies;
-        dependencies.store = &store;
-        dependencies.processManager = &processes;
-        dependencies.envEditors = &editors;
-        dependencies.browsers = browsers;
-        dependencies.settings = settings;
-        dependencies.confirmations = std::make_unique<MCPConfirmationGate>(prompter, timeout);
+        MCPToolContext::Parts& tools = dependencies.toolContext;
+        tools.store = &store;
+        tools.processManager = &processes;
+        tools.envEditors = &editors;
+        tools.browsers = browsers;
+        tools.settings = settings;
+        tools.confirmations = std::make_unique<MCPConfirmationGate>(prompter, timeout);
+        tools.envBackupRoot = Paths::envBackupRoot();
         dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);
-        dependencies.envBackupRoot = Paths::envBackupRoot();
         service = std::make_unique<MCPService>(std::move(dependencies));
     }
 
