@@ -1,15 +1,9 @@
 #include "ActionToolsFixture.h"
 #include "agents/tools/ControlTools.h"
 
+#include <QFile>
+
 namespace {
-
-QJsonObject property(const QString& type, const QString& description)
-{
-    return {{QStringLiteral("type"), type}, {QStringLiteral("description"), description}};
-}
-
-const QJsonObject appProperty =
-    property(QStringLiteral("string"), QStringLiteral("App id or exact name (case-insensitive)."));
 
 QJsonArray listedTools(MCPTestClient& client, int id)
 {
@@ -30,13 +24,30 @@ QStringList names(const QJsonArray& tools)
     return list;
 }
 
-QJsonObject named(const QJsonArray& tools, const QString& name)
+// The tools as they were reviewed: name, group, description and input schema of each, in
+// catalogue order.
+QJsonArray reviewedCatalogue()
 {
-    for (const QJsonValue tool : tools) {
-        if (tool.toObject().value(QStringLiteral("name")).toString() == name)
-            return tool.toObject();
+    QFile file(QStringLiteral(REVIEWED_CATALOGUE));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return document.array();
+}
+
+QString groupName(MCPToolGroup group)
+{
+    switch (group) {
+    case MCPToolGroup::read:
+        return QStringLiteral("read");
+    case MCPToolGroup::control:
+        return QStringLiteral("control");
+    case MCPToolGroup::editApps:
+        return QStringLiteral("editApps");
+    case MCPToolGroup::editEnv:
+        return QStringLiteral("editEnv");
     }
-    ADD_FAILURE() << "not listed: " << name.toStdString();
     return {};
 }
 
@@ -78,131 +89,30 @@ TEST_F(MCPToolCatalogueTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOnly
                        (QJsonObject{{QStringLiteral("readOnlyHint"), false}}));
 }
 
-TEST_F(MCPToolCatalogueTest, DescriptionsAndSchemasAreTheAgreedOnes)
+TEST_F(MCPToolCatalogueTest, NamesDescriptionsGroupsAndSchemasAreTheReviewedOnes)
 {
+    // What agents read is reviewed in one file, in catalogue order, rather than restated here.
+    const QJsonArray reviewed = reviewedCatalogue();
+    ASSERT_EQ(reviewed.size(), 16);
     makeActionService();
     MCPTestClient& client = connect();
-    const QJsonArray tools = listedTools(client, nextRequestID++);
-    const QJsonObject waitSeconds =
-        property(QStringLiteral("number"), QStringLiteral("Seconds to wait for the app to settle "
-                                                          "before answering, default 3, maximum "
-                                                          "15."));
-    const QJsonObject envFile =
-        property(QStringLiteral("string"),
-                 QStringLiteral("File relative to the app folder. Default: the first .env file."));
-    auto schema = [](const QJsonObject& properties, const QStringList& required) {
-        QJsonObject object{{QStringLiteral("type"), QStringLiteral("object")},
-                           {QStringLiteral("properties"), properties}};
-        if (!required.isEmpty())
-            object.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
-        return object;
-    };
-    const QStringList app{QStringLiteral("app")};
-    struct Case
-    {
-        QString name;
-        QString description;
-        QJsonObject schema;
-    };
-    const QList<Case> cases{
-        {QStringLiteral("start_app"),
-         QStringLiteral("Start an app with its configured command. Waits a few seconds and returns "
-                        "its status and first lines of output. Fails if its local port is already "
-                        "taken."),
-         schema(
-             {{QStringLiteral("app"), appProperty}, {QStringLiteral("wait_seconds"), waitSeconds}},
-             app)},
-        {QStringLiteral("stop_app"),
-         QStringLiteral("Stop a running app and every process it started (SIGTERM, then SIGKILL "
-                        "after 5 seconds)."),
-         schema({{QStringLiteral("app"), appProperty}}, app)},
-        {QStringLiteral("restart_app"),
-         QStringLiteral("Restart an app (stop, then start again), or start it if it is not "
-                        "running. Returns status and first lines of output."),
-         schema(
-             {{QStringLiteral("app"), appProperty}, {QStringLiteral("wait_seconds"), waitSeconds}},
-             app)},
-        {QStringLiteral("stop_all"),
-         QStringLiteral("Stop every app started from Orvane Deploy. Asks the user for "
-                        "confirmation."),
-         schema({}, {})},
-        {QStringLiteral("open_app"),
-         QStringLiteral("Open the app's URL in the browser chosen for it in Orvane Deploy."),
-         schema({{QStringLiteral("app"), appProperty}}, app)},
-        {QStringLiteral("add_app"),
-         QStringLiteral("Register a new app. The user is asked to confirm in Orvane Deploy. Use "
-                        "detect_project first to find a start command."),
-         schema(
-             {{QStringLiteral("name"),
-               property(QStringLiteral("string"), QStringLiteral("Display name."))},
-              {QStringLiteral("folder"),
-               property(QStringLiteral("string"),
-                        QStringLiteral("Absolute path of the project folder."))},
-              {QStringLiteral("command"),
-               property(QStringLiteral("string"),
-                        QStringLiteral("Start command, run with the user's login shell in the "
-                                       "folder."))},
-              {QStringLiteral("url"),
-               property(QStringLiteral("string"),
-                        QStringLiteral("Optional URL, may use ${VAR} or ${VAR:-default} from .env "
-                                       "files, e.g. http://localhost:${PORT}."))},
-              {QStringLiteral("env_files"),
-               property(QStringLiteral("array"), QStringLiteral("Optional .env files relative to "
-                                                                "the folder. Empty: detected "
-                                                                "automatically."))},
-              {QStringLiteral("notes"),
-               property(QStringLiteral("string"), QStringLiteral("Optional notes."))}},
-             {QStringLiteral("name"), QStringLiteral("folder"), QStringLiteral("command")})},
-        {QStringLiteral("update_app"),
-         QStringLiteral("Change an app's name, folder, command, URL, .env files or notes. Only the "
-                        "given fields change. Changing the folder or the command asks the user for "
-                        "confirmation."),
-         schema({{QStringLiteral("app"), appProperty},
-                 {QStringLiteral("name"),
-                  property(QStringLiteral("string"), QStringLiteral("New display name."))},
-                 {QStringLiteral("folder"),
-                  property(QStringLiteral("string"), QStringLiteral("New absolute folder path."))},
-                 {QStringLiteral("command"),
-                  property(QStringLiteral("string"), QStringLiteral("New start command."))},
-                 {QStringLiteral("url"),
-                  property(QStringLiteral("string"),
-                           QStringLiteral("New URL; an empty string removes it."))},
-                 {QStringLiteral("env_files"),
-                  property(QStringLiteral("array"),
-                           QStringLiteral("New .env files; an empty list means automatic "
-                                          "detection."))},
-                 {QStringLiteral("notes"),
-                  property(QStringLiteral("string"), QStringLiteral("New notes."))}},
-                app)},
-        {QStringLiteral("remove_app"),
-         QStringLiteral("Remove an app from Orvane Deploy (stopping it first). The project folder "
-                        "is not touched. Asks the user for confirmation."),
-         schema({{QStringLiteral("app"), appProperty}}, app)},
-        {QStringLiteral("set_env_var"),
-         QStringLiteral("Set a variable in an app's .env file, adding it at the end if missing. "
-                        "Every other line is kept as it is; a backup is saved first. Fails if the "
-                        "file changed in the meantime."),
-         schema({{QStringLiteral("app"), appProperty},
-                 {QStringLiteral("key"),
-                  property(QStringLiteral("string"), QStringLiteral("Variable name."))},
-                 {QStringLiteral("value"),
-                  property(QStringLiteral("string"), QStringLiteral("New value, on one line."))},
-                 {QStringLiteral("file"), envFile}},
-                {QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value")})},
-        {QStringLiteral("delete_env_var"),
-         QStringLiteral("Delete a variable (every definition of it) from an app's .env file. Asks "
-                        "the user for confirmation; a backup is saved first."),
-         schema({{QStringLiteral("app"), appProperty},
-                 {QStringLiteral("key"),
-                  property(QStringLiteral("string"), QStringLiteral("Variable name."))},
-                 {QStringLiteral("file"), envFile}},
-                {QStringLiteral("app"), QStringLiteral("key")})},
-    };
-    for (const Case& c : cases) {
-        const QJsonObject tool = named(tools, c.name);
-        EXPECT_EQ(tool.value(QStringLiteral("description")).toString(), c.description)
-            << c.name.toStdString();
-        EXPECT_JSON_EQ(tool.value(QStringLiteral("inputSchema")).toObject(), c.schema);
+    const QJsonArray listed = listedTools(client, nextRequestID++);
+    ASSERT_EQ(listed.size(), reviewed.size());
+    ASSERT_EQ(service->tools().size(), reviewed.size());
+    for (qsizetype i = 0; i < reviewed.size(); ++i) {
+        const QJsonObject expected = reviewed.at(i).toObject();
+        const QJsonObject tool = listed.at(i).toObject();
+        const QString name = expected.value(QStringLiteral("name")).toString();
+        EXPECT_EQ(tool.value(QStringLiteral("name")).toString(), name);
+        EXPECT_EQ(tool.value(QStringLiteral("description")).toString(),
+                  expected.value(QStringLiteral("description")).toString())
+            << name.toStdString();
+        EXPECT_JSON_EQ(tool.value(QStringLiteral("inputSchema")).toObject(),
+                       expected.value(QStringLiteral("inputSchema")).toObject())
+            << name.toStdString();
+        EXPECT_EQ(groupName(service->tools().at(i).group),
+                  expected.value(QStringLiteral("group")).toString())
+            << name.toStdString();
     }
 }
 
