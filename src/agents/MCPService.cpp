@@ -36,7 +36,7 @@ MCPService::MCPService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_context(std::make_unique<MCPToolContext>(std::move(dependencies.toolContext)))
     , m_activity(std::move(dependencies.activity))
-    , m_tools(MCPToolCatalogue::tools(m_context.get()))
+    , m_tools(MCPToolCatalogue::tools())
 {
     if (!m_activity)
         m_activity = std::make_unique<MCPActivityLog>();
@@ -158,12 +158,13 @@ QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QS
         output = MCPToolOutput{MCPToolError::notPermitted(toolName).description(), std::nullopt,
                                true, false};
     } else {
-        // The catalogue never changes, but the handler is copied so that it outlives the service
-        // should the service go away while the call waits.
+        // The service may go away while the call waits: the handler is taken out of the
+        // catalogue first, and the context is handed over weakly.
         const MCPTool::Handler handler = found->handler;
+        const QPointer<MCPToolContext> context(service->m_context.get());
         const MCPArguments callArguments(arguments);
-        const MCPCallContext context{clientName};
-        MCPTool::Result result = co_await handler(callArguments, context);
+        const MCPCallContext call{clientName};
+        MCPTool::Result result = co_await handler(context, callArguments, call);
         if (result)
             output = std::move(*result);
         else

@@ -92,7 +92,7 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
                             MCPAppReports::appInfo(*context, *stored).toJSON()};
 }
 
-MCPTool addAppTool(const QPointer<MCPToolContext>& context)
+MCPTool addAppTool()
 {
     const auto string = &MCPTool::stringArgument;
     return {QStringLiteral("add_app"),
@@ -114,9 +114,7 @@ MCPTool addAppTool(const QPointer<MCPToolContext>& context)
                                  "automatically.")},
                  string(QStringLiteral("notes"), QStringLiteral("Optional notes."))},
                 {QStringLiteral("name"), QStringLiteral("folder"), QStringLiteral("command")}),
-            [context](MCPArguments arguments, MCPCallContext call) {
-                return addApp(context, arguments, call);
-            }};
+            &addApp};
 }
 
 QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArguments arguments,
@@ -166,7 +164,7 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
     }
 }
 
-MCPTool updateAppTool(const QPointer<MCPToolContext>& context)
+MCPTool updateAppTool()
 {
     const auto string = &MCPTool::stringArgument;
     return {
@@ -185,9 +183,7 @@ MCPTool updateAppTool(const QPointer<MCPToolContext>& context)
               QStringLiteral("New .env files; an empty list means automatic detection.")},
              string(QStringLiteral("notes"), QStringLiteral("New notes."))},
             {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext call) {
-            return updateApp(context, arguments, call);
-        }};
+        &updateApp};
 }
 
 QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArguments arguments,
@@ -220,23 +216,19 @@ QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArgu
                             std::nullopt};
 }
 
-MCPTool removeAppTool(const QPointer<MCPToolContext>& context)
+MCPTool removeAppTool()
 {
     return {
         QStringLiteral("remove_app"),
         QStringLiteral("Remove an app from Orvane Deploy (stopping it first). The project folder "
                        "is not touched. Asks the user for confirmation."),
         MCPToolGroup::editApps,
-        MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext call) {
-            return removeApp(context, arguments, call);
-        }};
+        MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &removeApp};
 }
 
 } // namespace
 
-QList<MCPTool> AppEditTools::tools(MCPToolContext* context)
+QList<MCPTool> AppEditTools::tools()
 {
-    const QPointer<MCPToolContext> guard(context);
-    return {addAppTool(guard), updateAppTool(guard), removeAppTool(guard)};
+    return {addAppTool(), updateAppTool(), removeAppTool()};
 }

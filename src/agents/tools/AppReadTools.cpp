@@ -1,6 +1,3 @@
-// A handler is only ever started by the service, so the context is there when it starts; it is
-// checked again after every wait.
-
 #include "agents/tools/AppReadTools.h"
 
 #include "agents/tools/MCPAppReports.h"
@@ -33,7 +30,8 @@ QString logPrefix(LogLine::Source source)
     return {};
 }
 
-QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context)
+QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context, MCPArguments,
+                                      MCPCallContext)
 {
     const QList<AppEntry>& apps = context->store()->apps();
     QJsonArray records;
@@ -51,16 +49,16 @@ QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context)
     co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("apps"), records}}};
 }
 
-MCPTool listAppsTool(const QPointer<MCPToolContext>& context)
+MCPTool listAppsTool()
 {
     return {QStringLiteral("list_apps"),
             QStringLiteral("List the apps registered in Orvane Deploy with their folder, start "
                            "command, URL and status (stopped, running, stopping, failed)."),
-            MCPToolGroup::read, MCPTool::schemaOf({}, {}),
-            [context](MCPArguments, MCPCallContext) { return listApps(context); }};
+            MCPToolGroup::read, MCPTool::schemaOf({}, {}), &listApps};
 }
 
-QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                    MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -78,17 +76,17 @@ QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArgumen
     co_return MCPToolOutput{summary, info.toJSON()};
 }
 
-MCPTool getAppTool(const QPointer<MCPToolContext>& context)
+MCPTool getAppTool()
 {
-    return {
-        QStringLiteral("get_app"),
-        QStringLiteral("Details of one app: configuration, status, .env files, local port and "
-                       "whether another process is already listening on it."),
-        MCPToolGroup::read, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext) { return getApp(context, arguments); }};
+    return {QStringLiteral("get_app"),
+            QStringLiteral("Details of one app: configuration, status, .env files, local port and "
+                           "whether another process is already listening on it."),
+            MCPToolGroup::read,
+            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &getApp};
 }
 
-QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -116,25 +114,23 @@ QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArgume
         summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}}};
 }
 
-MCPTool getLogsTool(const QPointer<MCPToolContext>& context)
+MCPTool getLogsTool()
 {
-    return {
-        QStringLiteral("get_logs"),
-        QStringLiteral("Last lines of an app's output since it was started from Orvane Deploy "
-                       "(stdout, stderr and Orvane Deploy messages). Sensitive .env values are "
-                       "masked."),
-        MCPToolGroup::read,
-        MCPTool::schemaOf({MCPTool::appArgument(),
-                           {QStringLiteral("lines"), QStringLiteral("integer"),
-                            QStringLiteral("Number of lines, default 200, maximum 2000.")}},
-                          {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext) { return getLogs(context, arguments); }};
+    return {QStringLiteral("get_logs"),
+            QStringLiteral("Last lines of an app's output since it was started from Orvane Deploy "
+                           "(stdout, stderr and Orvane Deploy messages). Sensitive .env values are "
+                           "masked."),
+            MCPToolGroup::read,
+            MCPTool::schemaOf({MCPTool::appArgument(),
+                               {QStringLiteral("lines"), QStringLiteral("integer"),
+                                QStringLiteral("Number of lines, default 200, maximum 2000.")}},
+                              {QStringLiteral("app")}),
+            &getLogs};
 }
 
 } // namespace
 
-QList<MCPTool> AppReadTools::tools(MCPToolContext* context)
+QList<MCPTool> AppReadTools::tools()
 {
-    const QPointer<MCPToolContext> guard(context);
-    return {listAppsTool(guard), getAppTool(guard), getLogsTool(guard)};
+    return {listAppsTool(), getAppTool(), getLogsTool()};
 }

@@ -1,6 +1,3 @@
-// A handler is only ever started by the service, so the context is there when it starts; it is
-// checked again after every wait.
-
 #include "agents/tools/ControlTools.h"
 
 #include "agents/tools/ActionSteps.h"
@@ -192,7 +189,7 @@ QCoro::Task<MCPTool::Result> startApp(QPointer<MCPToolContext> context, MCPArgum
     co_return report(*context, *approved, QStringLiteral("started"));
 }
 
-MCPTool startAppTool(const QPointer<MCPToolContext>& context)
+MCPTool startAppTool()
 {
     return {QStringLiteral("start_app"),
             QStringLiteral("Start an app with its configured command. Waits a few seconds and "
@@ -200,12 +197,11 @@ MCPTool startAppTool(const QPointer<MCPToolContext>& context)
                            "is already taken."),
             MCPToolGroup::control,
             MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
-            [context](MCPArguments arguments, MCPCallContext call) {
-                return startApp(context, arguments, call);
-            }};
+            &startApp};
 }
 
-QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -226,14 +222,13 @@ QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArgume
         QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("status"), status}}};
 }
 
-MCPTool stopAppTool(const QPointer<MCPToolContext>& context)
+MCPTool stopAppTool()
 {
-    return {
-        QStringLiteral("stop_app"),
-        QStringLiteral("Stop a running app and every process it started (SIGTERM, then SIGKILL "
-                       "after 5 seconds)."),
-        MCPToolGroup::control, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext) { return stopApp(context, arguments); }};
+    return {QStringLiteral("stop_app"),
+            QStringLiteral("Stop a running app and every process it started (SIGTERM, then SIGKILL "
+                           "after 5 seconds)."),
+            MCPToolGroup::control,
+            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &stopApp};
 }
 
 QCoro::Task<MCPTool::Result> restartApp(QPointer<MCPToolContext> context, MCPArguments arguments,
@@ -269,19 +264,18 @@ QCoro::Task<MCPTool::Result> restartApp(QPointer<MCPToolContext> context, MCPArg
     co_return report(*context, *approved, QStringLiteral("restarted"));
 }
 
-MCPTool restartAppTool(const QPointer<MCPToolContext>& context)
+MCPTool restartAppTool()
 {
     return {QStringLiteral("restart_app"),
             QStringLiteral("Restart an app (stop, then start again), or start it if it is not "
                            "running. Returns status and first lines of output."),
             MCPToolGroup::control,
             MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
-            [context](MCPArguments arguments, MCPCallContext call) {
-                return restartApp(context, arguments, call);
-            }};
+            &restartApp};
 }
 
-QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPCallContext call)
+QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPArguments,
+                                     MCPCallContext call)
 {
     const QString none = QStringLiteral("No app is running.");
     const int asked = context->processManager()->activeCount();
@@ -310,16 +304,16 @@ QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPCallCo
                             QJsonObject{{QStringLiteral("stopped"), count}}};
 }
 
-MCPTool stopAllTool(const QPointer<MCPToolContext>& context)
+MCPTool stopAllTool()
 {
     return {QStringLiteral("stop_all"),
             QStringLiteral("Stop every app started from Orvane Deploy. Asks the user for "
                            "confirmation."),
-            MCPToolGroup::control, MCPTool::schemaOf({}, {}),
-            [context](MCPArguments, MCPCallContext call) { return stopAll(context, call); }};
+            MCPToolGroup::control, MCPTool::schemaOf({}, {}), &stopAll};
 }
 
-QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -351,22 +345,19 @@ QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArgume
                             QJsonObject{{QStringLiteral("url"), text}}};
 }
 
-MCPTool openAppTool(const QPointer<MCPToolContext>& context)
+MCPTool openAppTool()
 {
-    return {
-        QStringLiteral("open_app"),
-        QStringLiteral("Open the app's URL in the browser chosen for it in Orvane Deploy."),
-        MCPToolGroup::control, MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext) { return openApp(context, arguments); }};
+    return {QStringLiteral("open_app"),
+            QStringLiteral("Open the app's URL in the browser chosen for it in Orvane Deploy."),
+            MCPToolGroup::control,
+            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &openApp};
 }
 
 } // namespace
 
-QList<MCPTool> ControlTools::tools(MCPToolContext* context)
+QList<MCPTool> ControlTools::tools()
 {
-    const QPointer<MCPToolContext> guard(context);
-    return {startAppTool(guard), stopAppTool(guard), restartAppTool(guard), stopAllTool(guard),
-            openAppTool(guard)};
+    return {startAppTool(), stopAppTool(), restartAppTool(), stopAllTool(), openAppTool()};
 }
 
 std::chrono::milliseconds ControlTools::settleTime(const MCPArguments& arguments)

@@ -83,7 +83,8 @@ MCPToolArgument envFile()
         QStringLiteral("File relative to the app folder. Default: the first .env file."));
 }
 
-QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                       MCPCallContext)
 {
     const auto target = readTarget(*context, arguments, WithValue::yes);
     if (!target)
@@ -122,7 +123,7 @@ QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArgu
                                                  {QStringLiteral("added"), added}}};
 }
 
-MCPTool setEnvVarTool(const QPointer<MCPToolContext>& context)
+MCPTool setEnvVarTool()
 {
     return {
         QStringLiteral("set_env_var"),
@@ -135,9 +136,7 @@ MCPTool setEnvVarTool(const QPointer<MCPToolContext>& context)
                                                    QStringLiteral("New value, on one line.")),
                            envFile()},
                           {QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value")}),
-        [context](MCPArguments arguments, MCPCallContext) {
-            return setEnvVar(context, arguments);
-        }};
+        &setEnvVar};
 }
 
 QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
@@ -194,7 +193,7 @@ QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPA
         std::nullopt};
 }
 
-MCPTool deleteEnvVarTool(const QPointer<MCPToolContext>& context)
+MCPTool deleteEnvVarTool()
 {
     return {
         QStringLiteral("delete_env_var"),
@@ -203,15 +202,12 @@ MCPTool deleteEnvVarTool(const QPointer<MCPToolContext>& context)
         MCPToolGroup::editEnv,
         MCPTool::schemaOf({MCPTool::appArgument(), envKey(), envFile()},
                           {QStringLiteral("app"), QStringLiteral("key")}),
-        [context](MCPArguments arguments, MCPCallContext call) {
-            return deleteEnvVar(context, arguments, call);
-        }};
+        &deleteEnvVar};
 }
 
 } // namespace
 
-QList<MCPTool> EnvEditTools::tools(MCPToolContext* context)
+QList<MCPTool> EnvEditTools::tools()
 {
-    const QPointer<MCPToolContext> guard(context);
-    return {setEnvVarTool(guard), deleteEnvVarTool(guard)};
+    return {setEnvVarTool(), deleteEnvVarTool()};
 }

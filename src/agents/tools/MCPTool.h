@@ -5,11 +5,13 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class MCPToolContext;
 
 // Who made a tool call: the agent client's name as the session knows it.
 struct MCPCallContext
@@ -41,18 +43,23 @@ struct MCPToolArgument
     QString description;
 };
 
-// One tool of the agent catalogue. The handler runs on the main thread; a failure is the
-// description the agent reads.
+// One tool of the agent catalogue: what agents are told about it, and its handler.
 struct MCPTool
 {
+    // A failure is the description the agent reads.
     using Result = std::expected<MCPToolOutput, QString>;
-    using Handler = std::function<QCoro::Task<Result>(MCPArguments, MCPCallContext)>;
+    // Runs on the main thread. The service starts it with its own tool context, so the context is
+    // there when the handler starts; it is held weakly because the program may quit while the
+    // call waits (for the user, a port search, an app), and a handler that waits checks it after
+    // each wait. A plain function: a tool keeps no state of its own.
+    using Handler = QCoro::Task<Result> (*)(QPointer<MCPToolContext> context,
+                                            MCPArguments arguments, MCPCallContext call);
 
     QString name;
     QString description;
     MCPToolGroup group = MCPToolGroup::read;
     QJsonObject schema;
-    Handler handler;
+    Handler handler = nullptr;
 
     // {"type": "object", "properties": {name: {"type", "description"}}, "required": [...]}; an
     // "array" property carries no "items", and "required" is left out when nothing is.

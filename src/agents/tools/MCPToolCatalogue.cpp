@@ -6,9 +6,8 @@
 #include "agents/tools/EnvEditTools.h"
 #include "agents/tools/ProjectReadTools.h"
 
-QList<MCPTool> MCPToolCatalogue::tools(MCPToolContext* context)
+QList<MCPTool> MCPToolCatalogue::tools()
 {
-    return AppReadTools::tools(context) + ProjectReadTools::tools(context)
-           + ControlTools::tools(context) + AppEditTools::tools(context)
-           + EnvEditTools::tools(context);
+    return AppReadTools::tools() + ProjectReadTools::tools() + ControlTools::tools()
+           + AppEditTools::tools() + EnvEditTools::tools();
 }

@@ -16,9 +16,9 @@ class BrowserCatalog;
 class EnvEditorRegistry;
 class ProcessManager;
 
-// What the agent tools work with, and nothing of the server around them. The service owns it;
-// every handler holds it weakly (the program may quit while a call waits for the user or the
-// port search) and checks it after each wait. Main thread only.
+// What the agent tools work with, and nothing of the server around them. The service owns it
+// and hands it to every handler weakly (the program may quit while a call waits for the user or
+// the port search); a handler checks it after each wait. Main thread only.
 class MCPToolContext : public QObject
 {
     Q_OBJECT

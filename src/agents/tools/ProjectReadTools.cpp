@@ -43,7 +43,8 @@ struct EnvVariable
     }
 };
 
-QCoro::Task<MCPTool::Result> detectProject(MCPArguments arguments)
+QCoro::Task<MCPTool::Result> detectProject(QPointer<MCPToolContext>, MCPArguments arguments,
+                                           MCPCallContext)
 {
     const std::optional<QString> given = arguments.string(QStringLiteral("folder"));
     if (!given)
@@ -94,10 +95,11 @@ MCPTool detectProjectTool()
             {MCPTool::stringArgument(QStringLiteral("folder"),
                                      QStringLiteral("Absolute path of the project folder."))},
             {QStringLiteral("folder")}),
-        [](MCPArguments arguments, MCPCallContext) { return detectProject(arguments); }};
+        &detectProject};
 }
 
-QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                          MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -113,19 +115,17 @@ QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPA
                             QJsonObject{{QStringLiteral("files"), files}}};
 }
 
-MCPTool listEnvFilesTool(const QPointer<MCPToolContext>& context)
+MCPTool listEnvFilesTool()
 {
     return {QStringLiteral("list_env_files"),
             QStringLiteral("The .env files of an app: the configured ones, or those found in its "
                            "folder."),
             MCPToolGroup::read,
-            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}),
-            [context](MCPArguments arguments, MCPCallContext) {
-                return listEnvFiles(context, arguments);
-            }};
+            MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &listEnvFiles};
 }
 
-QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArguments arguments)
+QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
@@ -183,27 +183,25 @@ QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArgume
                                                  {QStringLiteral("variables"), records}}};
 }
 
-MCPTool readEnvTool(const QPointer<MCPToolContext>& context)
+MCPTool readEnvTool()
 {
-    return {
-        QStringLiteral("read_env"),
-        QStringLiteral("Variables of an app's .env file. Values of sensitive keys (SECRET, "
-                       "TOKEN, PASSWORD, KEY, PRIVATE, CREDENTIAL) are masked unless the user "
-                       "allowed them. Duplicates after the first are marked as ignored."),
-        MCPToolGroup::read,
-        MCPTool::schemaOf(
-            {MCPTool::appArgument(),
-             MCPTool::stringArgument(QStringLiteral("file"),
-                                     QStringLiteral("File name relative to the app folder, e.g. "
-                                                    ".env.local. Default: the first .env file."))},
-            {QStringLiteral("app")}),
-        [context](MCPArguments arguments, MCPCallContext) { return readEnv(context, arguments); }};
+    return {QStringLiteral("read_env"),
+            QStringLiteral("Variables of an app's .env file. Values of sensitive keys (SECRET, "
+                           "TOKEN, PASSWORD, KEY, PRIVATE, CREDENTIAL) are masked unless the user "
+                           "allowed them. Duplicates after the first are marked as ignored."),
+            MCPToolGroup::read,
+            MCPTool::schemaOf({MCPTool::appArgument(),
+                               MCPTool::stringArgument(
+                                   QStringLiteral("file"),
+                                   QStringLiteral("File name relative to the app folder, e.g. "
+                                                  ".env.local. Default: the first .env file."))},
+                              {QStringLiteral("app")}),
+            &readEnv};
 }
 
 } // namespace
 
-QList<MCPTool> ProjectReadTools::tools(MCPToolContext* context)
+QList<MCPTool> ProjectReadTools::tools()
 {
-    const QPointer<MCPToolContext> guard(context);
-    return {detectProjectTool(), listEnvFilesTool(guard), readEnvTool(guard)};
+    return {detectProjectTool(), listEnvFilesTool(), readEnvTool()};
 }
