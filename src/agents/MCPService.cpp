@@ -25,11 +25,6 @@ namespace {
 // The activity log keeps this much of an error text; the agent gets it whole.
 constexpr qsizetype loggedMessageLength = 300;
 
-MCPToolResult errorResult(const QString& text)
-{
-    return MCPToolResult{text, std::nullopt, true};
-}
-
 } // namespace
 
 MCPService::MCPService(Dependencies dependencies, QObject* parent)
@@ -144,19 +139,14 @@ QList<MCPToolDescriptor> MCPService::listTools() const
 QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QString toolName,
                                                 QJsonObject arguments, QString clientName)
 {
-    if (!service)
-        co_return errorResult(MCPService::disabledText);
-
     MCPToolOutput output;
-    const MCPTool* found = service->tool(toolName);
-    if (!service->m_context->settings().enabled()) {
-        output = MCPToolOutput{disabledText, std::nullopt, true, false};
+    const MCPTool* found = service ? service->tool(toolName) : nullptr;
+    if (!service || !service->m_context->settings().enabled()) {
+        output = MCPToolOutput::failure(disabledText);
     } else if (!found) {
-        output = MCPToolOutput{MCPToolError::unknownTool(toolName).description(), std::nullopt,
-                               true, false};
+        output = MCPToolOutput::failure(MCPToolError::unknownTool(toolName));
     } else if (!service->isAllowed(*found)) {
-        output = MCPToolOutput{MCPToolError::notPermitted(toolName).description(), std::nullopt,
-                               true, false};
+        output = MCPToolOutput::failure(MCPToolError::notPermitted(toolName));
     } else {
         // The service may go away while the call waits: the handler is taken out of the
         // catalogue first, and the context is handed over weakly.
@@ -164,11 +154,7 @@ QCoro::Task<MCPToolResult> MCPService::callTool(QPointer<MCPService> service, QS
         const QPointer<MCPToolContext> context(service->m_context.get());
         const MCPArguments callArguments(arguments);
         const MCPCallContext call{clientName};
-        MCPTool::Result result = co_await handler(context, callArguments, call);
-        if (result)
-            output = std::move(*result);
-        else
-            output = MCPToolOutput{result.error(), std::nullopt, true, false};
+        output = co_await handler(context, callArguments, call);
     }
 
     if (service)

@@ -19,9 +19,10 @@ std::chrono::milliseconds nextPause(const QDeadlineTimer& deadline,
 
 } // namespace
 
-MCPTool::Result ActionSteps::serviceGone()
+MCPToolOutput ActionSteps::serviceGone()
 {
-    return std::unexpected(QStringLiteral("Orvane Deploy closed before the action finished."));
+    return MCPToolOutput::failure(
+        QStringLiteral("Orvane Deploy closed before the action finished."));
 }
 
 QCoro::Task<ActionSteps::Step> ActionSteps::askUser(QPointer<MCPToolContext> context,
@@ -37,7 +38,7 @@ QCoro::Task<ActionSteps::Step> ActionSteps::askUser(QPointer<MCPToolContext> con
     if (!context)
         co_return serviceGone();
     if (const std::optional<QString> denial = MCPConfirmationGate::denialSummary(answer, action))
-        co_return MCPToolOutput{*denial, std::nullopt, true, true};
+        co_return MCPToolOutput::denial(*denial);
     co_return std::nullopt;
 }
 

@@ -16,16 +16,16 @@
 class ActionSteps
 {
 public:
-    // Nothing when the call goes on; otherwise the result the call ends with.
-    using Step = std::optional<MCPTool::Result>;
+    // Nothing when the call goes on; otherwise the output the call ends with.
+    using Step = std::optional<MCPToolOutput>;
 
     // How an app's status is watched while waiting.
     static constexpr std::chrono::milliseconds pollInterval{150};
     // How long a stop is waited for before answering.
     static constexpr std::chrono::milliseconds stopWait{8000};
 
-    // The result of a call that outlived the service (the program is quitting).
-    [[nodiscard]] static MCPTool::Result serviceGone();
+    // The answer to a call that outlived the service (the program is quitting).
+    [[nodiscard]] static MCPToolOutput serviceGone();
 
     // Puts the action to the user through the confirmation gate. Refused, unanswered or
     // impossible to ask: the denial the call ends with.

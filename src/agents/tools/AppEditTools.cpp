@@ -7,8 +7,6 @@
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
 
-#include <QPointer>
-
 namespace {
 
 QString quoted(const QString& name)
@@ -47,22 +45,19 @@ QStringList changeDetails(const AppEntry& current, const AppEntry& changed)
     return details;
 }
 
-QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                    MCPCallContext call)
+QCoro::Task<MCPToolOutput> addApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                  MCPCallContext call)
 {
     AppEntry entry;
     const std::optional<QString> name = arguments.string(QStringLiteral("name"));
     if (!name)
-        co_return std::unexpected(
-            MCPToolError::missingArgument(QStringLiteral("name")).description());
+        co_return MCPToolOutput::failure(MCPToolError::missingArgument(QStringLiteral("name")));
     const std::optional<QString> folder = arguments.string(QStringLiteral("folder"));
     if (!folder)
-        co_return std::unexpected(
-            MCPToolError::missingArgument(QStringLiteral("folder")).description());
+        co_return MCPToolOutput::failure(MCPToolError::missingArgument(QStringLiteral("folder")));
     const std::optional<QString> command = arguments.string(QStringLiteral("command"));
     if (!command)
-        co_return std::unexpected(
-            MCPToolError::missingArgument(QStringLiteral("command")).description());
+        co_return MCPToolOutput::failure(MCPToolError::missingArgument(QStringLiteral("command")));
     entry.name = *name;
     entry.folder = Paths::expandTilde(*folder);
     entry.command = *command;
@@ -72,7 +67,7 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
 
     const auto valid = context->store()->validate(entry);
     if (!valid)
-        co_return std::unexpected(valid.error().description());
+        co_return MCPToolOutput::failure(valid.error());
     const QStringList details{QStringLiteral("Comando: ") + valid->command,
                               QStringLiteral("Cartella: ") + valid->folder};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
@@ -83,13 +78,14 @@ QCoro::Task<MCPTool::Result> addApp(QPointer<MCPToolContext> context, MCPArgumen
 
     const auto stored = context->store()->add(*valid);
     if (!stored)
-        co_return std::unexpected(stored.error().description());
+        co_return MCPToolOutput::failure(stored.error());
     // An approval left behind for an earlier app of the same id must not cover this one.
     if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
-        co_return std::unexpected(forgotten.error());
-    co_return MCPToolOutput{QStringLiteral("Added ") + stored->name + QStringLiteral(" with id ")
-                                + stored->id + QLatin1Char('.'),
-                            MCPAppReports::appInfo(*context, *stored).toJSON()};
+        co_return MCPToolOutput::failure(forgotten.error());
+    co_return MCPToolOutput::reply(QStringLiteral("Added ") + stored->name
+                                       + QStringLiteral(" with id ") + stored->id
+                                       + QLatin1Char('.'),
+                                   MCPAppReports::appInfo(*context, *stored).toJSON());
 }
 
 MCPTool addAppTool()
@@ -117,12 +113,12 @@ MCPTool addAppTool()
             &addApp};
 }
 
-QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                       MCPCallContext call)
+QCoro::Task<MCPToolOutput> updateApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext call)
 {
     const auto found = MCPAppReports::appArgument(*context, arguments);
     if (!found)
-        co_return std::unexpected(found.error().description());
+        co_return MCPToolOutput::failure(found.error());
     const QString appValue = *arguments.string(QStringLiteral("app"));
     AppEntry current = *found;
     // The command and folder change the user allowed, once asked.
@@ -130,7 +126,7 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
     for (;;) {
         const auto valid = context->store()->validate(withChanges(current, arguments));
         if (!valid)
-            co_return std::unexpected(valid.error().description());
+            co_return MCPToolOutput::failure(valid.error());
         const QStringList details = changeDetails(current, *valid);
         if (!details.isEmpty() && details != allowed) {
             // The user's answer covers only what was shown: a change made meanwhile by the user
@@ -144,23 +140,23 @@ QCoro::Task<MCPTool::Result> updateApp(QPointer<MCPToolContext> context, MCPArgu
             // The agent's fields go onto the entry as it is now, not as it was before the wait.
             const std::optional<AppEntry> now = context->store()->find(current.id);
             if (!now)
-                co_return std::unexpected(MCPToolError::appNotFound(appValue).description());
+                co_return MCPToolOutput::failure(MCPToolError::appNotFound(appValue));
             current = *now;
             continue;
         }
 
         const auto stored = context->store()->update(*valid);
         if (!stored)
-            co_return std::unexpected(stored.error().description());
+            co_return MCPToolOutput::failure(stored.error());
         QString summary = QStringLiteral("Updated ") + stored->name + QLatin1Char('.');
         if (!details.isEmpty()) {
             if (auto forgotten = context->settings().forgetTrust(stored->id); !forgotten)
-                co_return std::unexpected(forgotten.error());
+                co_return MCPToolOutput::failure(forgotten.error());
             if (context->processManager()->process(stored->id)->isActive())
                 summary += QStringLiteral(" It is running with the old configuration: restart it "
                                           "to apply the change.");
         }
-        co_return MCPToolOutput{summary, MCPAppReports::appInfo(*context, *stored).toJSON()};
+        co_return MCPToolOutput::reply(summary, MCPAppReports::appInfo(*context, *stored).toJSON());
     }
 }
 
@@ -186,12 +182,12 @@ MCPTool updateAppTool()
         &updateApp};
 }
 
-QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                       MCPCallContext call)
+QCoro::Task<MCPToolOutput> removeApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext call)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const QStringList details{QStringLiteral("La cartella ") + app->folder
                               + QStringLiteral(" non viene toccata.")};
     ActionSteps::Step denied = co_await ActionSteps::askUser(
@@ -208,12 +204,11 @@ QCoro::Task<MCPTool::Result> removeApp(QPointer<MCPToolContext> context, MCPArgu
     }
     // The removal goes on whatever the status after the wait.
     if (auto removed = context->store()->remove(app->id); !removed)
-        co_return std::unexpected(removed.error().description());
+        co_return MCPToolOutput::failure(removed.error());
     if (auto forgotten = context->settings().forgetTrust(app->id); !forgotten)
-        co_return std::unexpected(forgotten.error());
-    co_return MCPToolOutput{QStringLiteral("Removed ") + app->name
-                                + QStringLiteral(". Its folder was not touched."),
-                            std::nullopt};
+        co_return MCPToolOutput::failure(forgotten.error());
+    co_return MCPToolOutput::reply(QStringLiteral("Removed ") + app->name
+                                   + QStringLiteral(". Its folder was not touched."));
 }
 
 MCPTool removeAppTool()

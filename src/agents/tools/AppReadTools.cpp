@@ -7,7 +7,6 @@
 #include "core/ProcessManager.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -30,8 +29,7 @@ QString logPrefix(LogLine::Source source)
     return {};
 }
 
-QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context, MCPArguments,
-                                      MCPCallContext)
+QCoro::Task<MCPToolOutput> listApps(QPointer<MCPToolContext> context, MCPArguments, MCPCallContext)
 {
     const QList<AppEntry>& apps = context->store()->apps();
     QJsonArray records;
@@ -46,7 +44,7 @@ QCoro::Task<MCPTool::Result> listApps(QPointer<MCPToolContext> context, MCPArgum
                                 ? QStringLiteral("No apps registered.")
                                 : QString::number(apps.size()) + QStringLiteral(" apps:\n")
                                       + lines.join(QLatin1Char('\n'));
-    co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("apps"), records}}};
+    co_return MCPToolOutput::reply(summary, QJsonObject{{QStringLiteral("apps"), records}});
 }
 
 MCPTool listAppsTool()
@@ -57,12 +55,12 @@ MCPTool listAppsTool()
             MCPToolGroup::read, MCPTool::schemaOf({}, {}), &listApps};
 }
 
-QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                    MCPCallContext)
+QCoro::Task<MCPToolOutput> getApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                  MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const MCPAppInfo info = co_await MCPAppReports::detailedAppInfo(context, *app);
 
     QString summary = info.name + QStringLiteral(" [") + info.id + QStringLiteral("] is ")
@@ -73,7 +71,7 @@ QCoro::Task<MCPTool::Result> getApp(QPointer<MCPToolContext> context, MCPArgumen
     if (info.port && info.portInUseBy)
         summary += QStringLiteral(" Port ") + QString::number(*info.port)
                    + QStringLiteral(" is in use by ") + *info.portInUseBy + QLatin1Char('.');
-    co_return MCPToolOutput{summary, info.toJSON()};
+    co_return MCPToolOutput::reply(summary, info.toJSON());
 }
 
 MCPTool getAppTool()
@@ -85,12 +83,12 @@ MCPTool getAppTool()
             MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &getApp};
 }
 
-QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                     MCPCallContext)
+QCoro::Task<MCPToolOutput> getLogs(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                   MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const qint64 wanted =
         std::clamp(arguments.integer(QStringLiteral("lines")).value_or(defaultLogLines), qint64(1),
                    maximumLogLines);
@@ -110,8 +108,8 @@ QCoro::Task<MCPTool::Result> getLogs(QPointer<MCPToolContext> context, MCPArgume
                               + QStringLiteral(": it has not been started from Orvane Deploy since "
                                                "the app opened.")
                         : lines.join(QLatin1Char('\n'));
-    co_return MCPToolOutput{
-        summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}}};
+    co_return MCPToolOutput::reply(
+        summary, QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("lines"), data}});
 }
 
 MCPTool getLogsTool()

@@ -14,7 +14,6 @@
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QJsonArray>
-#include <QPointer>
 
 namespace {
 
@@ -37,9 +36,8 @@ bool isActive(const MCPToolContext& context, const QString& appID)
 
 MCPToolOutput alreadyActive(const MCPToolContext& context, const AppEntry& app)
 {
-    return MCPToolOutput{app.name + QStringLiteral(" is already ")
-                             + MCPAppReports::statusText(context, app.id) + QLatin1Char('.'),
-                         std::nullopt};
+    return MCPToolOutput::reply(app.name + QStringLiteral(" is already ")
+                                + MCPAppReports::statusText(context, app.id) + QLatin1Char('.'));
 }
 
 MCPToolArgument waitSeconds()
@@ -64,7 +62,7 @@ QCoro::Task<Step> confirmStart(QPointer<MCPToolContext> context, MCPCallContext 
     if (denied)
         co_return denied;
     if (auto trusted = context->settings().trustCommand(app); !trusted)
-        co_return MCPTool::Result(std::unexpected(trusted.error()));
+        co_return MCPToolOutput::failure(trusted.error());
     co_return std::nullopt;
 }
 
@@ -82,14 +80,12 @@ QCoro::Task<Step> portRefusal(QPointer<MCPToolContext> context, AppEntry app)
         PortDecisions::conflict(owners, context->processManager()->runningGroups(), app.id);
     if (!conflict)
         co_return std::nullopt;
-    co_return MCPToolOutput{QStringLiteral("Port ") + QString::number(*port)
-                                + QStringLiteral(" is already in use by ") + conflict->owner.name
-                                + QStringLiteral(" (PID ") + QString::number(conflict->owner.pid)
-                                + QStringLiteral(")")
-                                + QStringLiteral(". Stop that process first (or ask the user), "
-                                                 "then start ")
-                                + app.name + QStringLiteral(" again."),
-                            std::nullopt, true};
+    co_return MCPToolOutput::failure(
+        QStringLiteral("Port ") + QString::number(*port) + QStringLiteral(" is already in use by ")
+        + conflict->owner.name + QStringLiteral(" (PID ") + QString::number(conflict->owner.pid)
+        + QStringLiteral(")")
+        + QStringLiteral(". Stop that process first (or ask the user), then start ") + app.name
+        + QStringLiteral(" again."));
 }
 
 // When the port is checked on the way to a start.
@@ -103,12 +99,12 @@ enum class PortCheck
 
 // The checks and the question before a start, repeated should the app's command or folder change
 // meanwhile (the user's answer covers only what was shown). The entry to start as it is
-// registered now, or the result the call ends with; `appValue` is the agent's "app" argument,
+// registered now, or the output the call ends with; `appValue` is the agent's "app" argument,
 // quoted when the app was removed meanwhile.
-QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approveStart(QPointer<MCPToolContext> context,
-                                                                   MCPCallContext call,
-                                                                   QString appValue, AppEntry app,
-                                                                   PortCheck portCheck)
+QCoro::Task<std::expected<AppEntry, MCPToolOutput>> approveStart(QPointer<MCPToolContext> context,
+                                                                 MCPCallContext call,
+                                                                 QString appValue, AppEntry app,
+                                                                 PortCheck portCheck)
 {
     for (;;) {
         if (portCheck == PortCheck::beforeAsking) {
@@ -128,8 +124,7 @@ QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approveStart(QPointer<MCPT
         // Another call may have removed or changed the app while this one waited.
         const std::optional<AppEntry> current = context->store()->find(app.id);
         if (!current)
-            co_return std::unexpected(MCPTool::Result(
-                std::unexpected(MCPToolError::appNotFound(appValue).description())));
+            co_return std::unexpected(MCPToolOutput::failure(MCPToolError::appNotFound(appValue)));
         const bool unchanged = current->command == app.command && current->folder == app.folder;
         app = *current;
         if (unchanged)
@@ -137,7 +132,7 @@ QCoro::Task<std::expected<AppEntry, MCPTool::Result>> approveStart(QPointer<MCPT
     }
 }
 
-// The app's status now and its first output lines, masked; an error unless it runs. `verb` is
+// The app's status now and its first output lines, masked; a failure unless it runs. `verb` is
 // "started" or "restarted".
 MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const QString& verb)
 {
@@ -161,32 +156,33 @@ MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const Q
     const QJsonObject data{{QStringLiteral("app"), app.id},
                            {QStringLiteral("status"), statusText},
                            {QStringLiteral("output"), QJsonArray::fromStringList(lines)}};
-    return MCPToolOutput{summary, data, !running};
+    return running ? MCPToolOutput::reply(summary, data) : MCPToolOutput::failure(summary, data);
 }
 
-QCoro::Task<MCPTool::Result> startApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                      MCPCallContext call)
+QCoro::Task<MCPToolOutput> startApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                    MCPCallContext call)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     if (isActive(*context, app->id))
         co_return alreadyActive(*context, *app);
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
-    const std::expected<AppEntry, MCPTool::Result> approved = co_await approveStart(
+    const std::expected<AppEntry, MCPToolOutput> approval = co_await approveStart(
         context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::beforeAsking);
-    if (!approved)
-        co_return approved.error();
+    if (!approval)
+        co_return approval.error();
+    const AppEntry& approved = *approval;
     // The user or another agent may have started it while this call waited.
-    if (isActive(*context, approved->id))
-        co_return alreadyActive(*context, *approved);
+    if (isActive(*context, approved.id))
+        co_return alreadyActive(*context, approved);
 
-    context->processManager()->start(*approved);
-    co_await ActionSteps::waitWhileActive(context, approved->id, settle);
+    context->processManager()->start(approved);
+    co_await ActionSteps::waitWhileActive(context, approved.id, settle);
     if (!context)
         co_return ActionSteps::serviceGone();
-    co_return report(*context, *approved, QStringLiteral("started"));
+    co_return report(*context, approved, QStringLiteral("started"));
 }
 
 MCPTool startAppTool()
@@ -200,26 +196,25 @@ MCPTool startAppTool()
             &startApp};
 }
 
-QCoro::Task<MCPTool::Result> stopApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                     MCPCallContext)
+QCoro::Task<MCPToolOutput> stopApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                   MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     if (!isActive(*context, app->id))
-        co_return MCPToolOutput{app->name + QStringLiteral(" is not running (")
-                                    + MCPAppReports::statusText(*context, app->id)
-                                    + QStringLiteral(")."),
-                                std::nullopt};
+        co_return MCPToolOutput::reply(app->name + QStringLiteral(" is not running (")
+                                       + MCPAppReports::statusText(*context, app->id)
+                                       + QStringLiteral(")."));
 
     context->processManager()->stop(app->id);
     co_await ActionSteps::waitWhileActive(context, app->id, ActionSteps::stopWait);
     if (!context)
         co_return ActionSteps::serviceGone();
     const QString status = MCPAppReports::statusText(*context, app->id);
-    co_return MCPToolOutput{
+    co_return MCPToolOutput::reply(
         app->name + QStringLiteral(" is ") + status + QLatin1Char('.'),
-        QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("status"), status}}};
+        QJsonObject{{QStringLiteral("app"), app->id}, {QStringLiteral("status"), status}});
 }
 
 MCPTool stopAppTool()
@@ -231,37 +226,38 @@ MCPTool stopAppTool()
             MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &stopApp};
 }
 
-QCoro::Task<MCPTool::Result> restartApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                        MCPCallContext call)
+QCoro::Task<MCPToolOutput> restartApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                      MCPCallContext call)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
     // A restart is asked about as a start is, also for an app that is running.
-    const std::expected<AppEntry, MCPTool::Result> approved = co_await approveStart(
+    const std::expected<AppEntry, MCPToolOutput> approval = co_await approveStart(
         context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::whenInactive);
-    if (!approved)
-        co_return approved.error();
+    if (!approval)
+        co_return approval.error();
+    const AppEntry& approved = *approval;
 
     ProcessManager* processes = context->processManager();
-    if (isActive(*context, approved->id)) {
-        processes->restart(*approved);
+    if (isActive(*context, approved.id)) {
+        processes->restart(approved);
         // A restart that works keeps the app running, so this normally runs to its end.
-        co_await ActionSteps::waitWhileActive(context, approved->id, ActionSteps::stopWait);
+        co_await ActionSteps::waitWhileActive(context, approved.id, ActionSteps::stopWait);
         const QDeadlineTimer comeBack(comeBackWait);
-        while (context && !isActive(*context, approved->id) && !comeBack.hasExpired())
+        while (context && !isActive(*context, approved.id) && !comeBack.hasExpired())
             co_await QCoro::sleepFor(comeBackPollInterval);
         if (!context)
             co_return ActionSteps::serviceGone();
     } else {
-        processes->start(*approved);
+        processes->start(approved);
     }
-    co_await ActionSteps::waitWhileActive(context, approved->id, settle);
+    co_await ActionSteps::waitWhileActive(context, approved.id, settle);
     if (!context)
         co_return ActionSteps::serviceGone();
-    co_return report(*context, *approved, QStringLiteral("restarted"));
+    co_return report(*context, approved, QStringLiteral("restarted"));
 }
 
 MCPTool restartAppTool()
@@ -274,13 +270,13 @@ MCPTool restartAppTool()
             &restartApp};
 }
 
-QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPArguments,
-                                     MCPCallContext call)
+QCoro::Task<MCPToolOutput> stopAll(QPointer<MCPToolContext> context, MCPArguments,
+                                   MCPCallContext call)
 {
     const QString none = QStringLiteral("No app is running.");
     const int asked = context->processManager()->activeCount();
     if (asked < 1)
-        co_return MCPToolOutput{none, std::nullopt};
+        co_return MCPToolOutput::reply(none);
     if (context->settings().confirmControl()) {
         Step denied = co_await ActionSteps::askUser(
             context, call,
@@ -294,14 +290,14 @@ QCoro::Task<MCPTool::Result> stopAll(QPointer<MCPToolContext> context, MCPArgume
     // really stopped.
     const int count = context->processManager()->activeCount();
     if (count < 1)
-        co_return MCPToolOutput{none, std::nullopt};
+        co_return MCPToolOutput::reply(none);
     // Finished when every group is gone or killed, or when the manager went away.
     co_await context->processManager()->stopAll();
     if (!context)
         co_return ActionSteps::serviceGone();
-    co_return MCPToolOutput{QStringLiteral("Stopped ") + QString::number(count)
-                                + QStringLiteral(" apps."),
-                            QJsonObject{{QStringLiteral("stopped"), count}}};
+    co_return MCPToolOutput::reply(QStringLiteral("Stopped ") + QString::number(count)
+                                       + QStringLiteral(" apps."),
+                                   QJsonObject{{QStringLiteral("stopped"), count}});
 }
 
 MCPTool stopAllTool()
@@ -312,23 +308,21 @@ MCPTool stopAllTool()
             MCPToolGroup::control, MCPTool::schemaOf({}, {}), &stopAll};
 }
 
-QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                     MCPCallContext)
+QCoro::Task<MCPToolOutput> openApp(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                   MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const std::optional<URLResolution> resolution = appURLResolution(*app);
     if (!resolution)
-        co_return MCPToolOutput{app->name + QStringLiteral(" has no URL configured."), std::nullopt,
-                                true};
+        co_return MCPToolOutput::failure(app->name + QStringLiteral(" has no URL configured."));
     const std::optional<QUrl> url = resolution->url();
     if (!url)
-        co_return MCPToolOutput{QStringLiteral("The URL of ") + app->name
-                                    + QStringLiteral(" is incomplete: missing ")
-                                    + resolution->missing.join(QStringLiteral(", "))
-                                    + QStringLiteral(" in its .env files."),
-                                std::nullopt, true};
+        co_return MCPToolOutput::failure(QStringLiteral("The URL of ") + app->name
+                                         + QStringLiteral(" is incomplete: missing ")
+                                         + resolution->missing.join(QStringLiteral(", "))
+                                         + QStringLiteral(" in its .env files."));
 
     std::expected<void, QString> opened;
     if (const BrowserCatalog* browsers = context->browsers()) {
@@ -339,10 +333,10 @@ QCoro::Task<MCPTool::Result> openApp(QPointer<MCPToolContext> context, MCPArgume
         opened = BrowserCatalog().open(*url, std::nullopt);
     }
     if (!opened)
-        co_return std::unexpected(opened.error());
+        co_return MCPToolOutput::failure(opened.error());
     const QString text = url->toString();
-    co_return MCPToolOutput{QStringLiteral("Opened ") + text + QLatin1Char('.'),
-                            QJsonObject{{QStringLiteral("url"), text}}};
+    co_return MCPToolOutput::reply(QStringLiteral("Opened ") + text + QLatin1Char('.'),
+                                   QJsonObject{{QStringLiteral("url"), text}});
 }
 
 MCPTool openAppTool()

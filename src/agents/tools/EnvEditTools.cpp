@@ -10,14 +10,13 @@
 #include "env/EnvSyntax.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace {
 
 MCPToolOutput multilineRefusal(const QString& key)
 {
-    return MCPToolOutput{key + QStringLiteral(" has a multi-line value: edit it in a text editor."),
-                         std::nullopt, true};
+    return MCPToolOutput::failure(
+        key + QStringLiteral(" has a multi-line value: edit it in a text editor."));
 }
 
 // What both tools read first, in this order: the app, the key, the value (set_env_var only)
@@ -36,27 +35,26 @@ enum class WithValue
     yes
 };
 
-std::expected<Target, QString> readTarget(const MCPToolContext& context,
-                                          const MCPArguments& arguments, WithValue withValue)
+std::expected<Target, MCPToolError> readTarget(const MCPToolContext& context,
+                                               const MCPArguments& arguments, WithValue withValue)
 {
     const auto app = MCPAppReports::appArgument(context, arguments);
     if (!app)
-        return std::unexpected(app.error().description());
+        return std::unexpected(app.error());
     const std::optional<QString> key = arguments.string(QStringLiteral("key"));
     if (!key)
-        return std::unexpected(MCPToolError::missingArgument(QStringLiteral("key")).description());
+        return std::unexpected(MCPToolError::missingArgument(QStringLiteral("key")));
     QString value;
     if (withValue == WithValue::yes) {
         // An empty value is a value; only a missing or non-text one is refused.
         const QJsonValue given = arguments.values().value(QStringLiteral("value"));
         if (!given.isString())
-            return std::unexpected(
-                MCPToolError::missingArgument(QStringLiteral("value")).description());
+            return std::unexpected(MCPToolError::missingArgument(QStringLiteral("value")));
         value = given.toString();
     }
     const auto file = MCPAppReports::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
     if (!file)
-        return std::unexpected(file.error().description());
+        return std::unexpected(file.error());
     return Target{*app, *key, value, *file};
 }
 
@@ -83,18 +81,18 @@ MCPToolArgument envFile()
         QStringLiteral("File relative to the app folder. Default: the first .env file."));
 }
 
-QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                       MCPCallContext)
+QCoro::Task<MCPToolOutput> setEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                     MCPCallContext)
 {
     const auto target = readTarget(*context, arguments, WithValue::yes);
     if (!target)
-        co_return std::unexpected(target.error());
+        co_return MCPToolOutput::failure(target.error());
     const QString& value = target->value;
 
     const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
-        co_return std::unexpected(loaded.error().description());
+        co_return MCPToolOutput::failure(loaded.error());
     EnvDocument document = loaded->document;
     const QString& key = target->key;
     const std::optional<qsizetype> index = document.firstIndex(key);
@@ -103,12 +101,12 @@ QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArgu
         if (std::holds_alternative<EnvMultiline>(document.lines().at(*index).content))
             co_return multilineRefusal(key);
         if (auto set = document.setValue(*index, value); !set)
-            co_return std::unexpected(set.error().description());
+            co_return MCPToolOutput::failure(set.error());
     } else if (auto addition = document.addVariable(key, value); !addition) {
-        co_return std::unexpected(addition.error().description());
+        co_return MCPToolOutput::failure(addition.error());
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
-        co_return std::unexpected(written.error().description());
+        co_return MCPToolOutput::failure(written.error());
     noteWrite(*context, *target);
 
     const bool masked = isSensitiveKey(key) && !context->settings().allowSensitiveValues();
@@ -118,9 +116,9 @@ QCoro::Task<MCPTool::Result> setEnvVar(QPointer<MCPToolContext> context, MCPArgu
     if (context->processManager()->process(target->app.id)->isActive())
         summary += QLatin1Char(' ') + target->app.name
                    + QStringLiteral(" is running: restart it to apply the change.");
-    co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), target->file.name},
-                                                 {QStringLiteral("key"), key},
-                                                 {QStringLiteral("added"), added}}};
+    co_return MCPToolOutput::reply(summary, QJsonObject{{QStringLiteral("file"), target->file.name},
+                                                        {QStringLiteral("key"), key},
+                                                        {QStringLiteral("added"), added}});
 }
 
 MCPTool setEnvVarTool()
@@ -139,17 +137,17 @@ MCPTool setEnvVarTool()
         &setEnvVar};
 }
 
-QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                          MCPCallContext call)
+QCoro::Task<MCPToolOutput> deleteEnvVar(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                        MCPCallContext call)
 {
     const auto target = readTarget(*context, arguments, WithValue::no);
     if (!target)
-        co_return std::unexpected(target.error());
+        co_return MCPToolOutput::failure(target.error());
 
     const EnvStore store = storeFor(*context, *target);
     const auto loaded = store.load();
     if (!loaded)
-        co_return std::unexpected(loaded.error().description());
+        co_return MCPToolOutput::failure(loaded.error());
     const QString& key = target->key;
     QList<qsizetype> definitions;
     bool multiline = false;
@@ -161,9 +159,8 @@ QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPA
         }
     }
     if (definitions.isEmpty())
-        co_return MCPToolOutput{key + QStringLiteral(" is not defined in ") + target->file.name
-                                    + QLatin1Char('.'),
-                                std::nullopt, true};
+        co_return MCPToolOutput::failure(key + QStringLiteral(" is not defined in ")
+                                         + target->file.name + QLatin1Char('.'));
     if (multiline)
         co_return multilineRefusal(key);
 
@@ -180,17 +177,16 @@ QCoro::Task<MCPTool::Result> deleteEnvVar(QPointer<MCPToolContext> context, MCPA
     EnvDocument document = loaded->document;
     for (auto it = definitions.crbegin(); it != definitions.crend(); ++it) {
         if (auto removed = document.removeEntry(*it); !removed)
-            co_return std::unexpected(removed.error().description());
+            co_return MCPToolOutput::failure(removed.error());
     }
     if (auto written = store.write(document, loaded->hash, false); !written)
-        co_return std::unexpected(written.error().description());
+        co_return MCPToolOutput::failure(written.error());
     noteWrite(*context, *target);
     const qsizetype count = definitions.size();
-    co_return MCPToolOutput{
+    co_return MCPToolOutput::reply(
         QStringLiteral("Deleted ") + key + QStringLiteral(" from ") + target->file.name
-            + QStringLiteral(" (") + QString::number(count)
-            + (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")),
-        std::nullopt};
+        + QStringLiteral(" (") + QString::number(count)
+        + (count == 1 ? QStringLiteral(" line).") : QStringLiteral(" lines).")));
 }
 
 MCPTool deleteEnvVarTool()

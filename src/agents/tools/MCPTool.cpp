@@ -2,6 +2,21 @@
 
 #include <QJsonArray>
 
+MCPToolOutput MCPToolOutput::reply(QString summary, std::optional<QJsonObject> data)
+{
+    return MCPToolOutput{std::move(summary), std::move(data), false, false};
+}
+
+MCPToolOutput MCPToolOutput::failure(QString summary, std::optional<QJsonObject> data)
+{
+    return MCPToolOutput{std::move(summary), std::move(data), true, false};
+}
+
+MCPToolOutput MCPToolOutput::denial(QString summary)
+{
+    return MCPToolOutput{std::move(summary), std::nullopt, true, true};
+}
+
 QJsonObject MCPTool::schemaOf(const QList<MCPToolArgument>& arguments, const QStringList& required)
 {
     QJsonObject properties;

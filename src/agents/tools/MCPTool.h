@@ -7,9 +7,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <expected>
+#include <concepts>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 class MCPToolContext;
 
@@ -21,7 +22,13 @@ struct MCPCallContext
     bool operator==(const MCPCallContext&) const = default;
 };
 
-// What a tool gives back: the text shown to the agent and structured data beside it.
+// A typed failure, such as a registry's or a .env store's, whose description is its full sentence.
+template<typename Error>
+concept DescribedError =
+    std::convertible_to<decltype(std::declval<const Error&>().description()), QString>;
+
+// What a tool gives back: the text shown to the agent and structured data beside it. Built
+// through the named constructors, so that every answer of one kind carries the same flags.
 struct MCPToolOutput
 {
     QString summary;
@@ -32,6 +39,21 @@ struct MCPToolOutput
     bool wasDenied = false;
 
     bool operator==(const MCPToolOutput&) const = default;
+
+    // The call did what it was asked, or found nothing to do; the summary says which.
+    [[nodiscard]] static MCPToolOutput reply(QString summary,
+                                             std::optional<QJsonObject> data = std::nullopt);
+    // The call failed; the summary says why.
+    [[nodiscard]] static MCPToolOutput failure(QString summary,
+                                               std::optional<QJsonObject> data = std::nullopt);
+    // The call failed with a typed error: the agent reads its description, the full sentence.
+    template<DescribedError Error>
+    [[nodiscard]] static MCPToolOutput failure(const Error& error)
+    {
+        return failure(QString(error.description()));
+    }
+    // The user refused the action or left the question unanswered; nothing was changed.
+    [[nodiscard]] static MCPToolOutput denial(QString summary);
 };
 
 // One argument of a tool's input schema.
@@ -46,14 +68,12 @@ struct MCPToolArgument
 // One tool of the agent catalogue: what agents are told about it, and its handler.
 struct MCPTool
 {
-    // A failure is the description the agent reads.
-    using Result = std::expected<MCPToolOutput, QString>;
     // Runs on the main thread. The service starts it with its own tool context, so the context is
     // there when the handler starts; it is held weakly because the program may quit while the
     // call waits (for the user, a port search, an app), and a handler that waits checks it after
     // each wait. A plain function: a tool keeps no state of its own.
-    using Handler = QCoro::Task<Result> (*)(QPointer<MCPToolContext> context,
-                                            MCPArguments arguments, MCPCallContext call);
+    using Handler = QCoro::Task<MCPToolOutput> (*)(QPointer<MCPToolContext> context,
+                                                   MCPArguments arguments, MCPCallContext call);
 
     QString name;
     QString description;

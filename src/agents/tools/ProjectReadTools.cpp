@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
-#include <QPointer>
 
 namespace {
 
@@ -43,19 +42,16 @@ struct EnvVariable
     }
 };
 
-QCoro::Task<MCPTool::Result> detectProject(QPointer<MCPToolContext>, MCPArguments arguments,
-                                           MCPCallContext)
+QCoro::Task<MCPToolOutput> detectProject(QPointer<MCPToolContext>, MCPArguments arguments,
+                                         MCPCallContext)
 {
     const std::optional<QString> given = arguments.string(QStringLiteral("folder"));
     if (!given)
-        co_return std::unexpected(
-            MCPToolError::missingArgument(QStringLiteral("folder")).description());
+        co_return MCPToolOutput::failure(MCPToolError::missingArgument(QStringLiteral("folder")));
     const QString folder = Paths::expandTilde(*given);
     if (!QFileInfo(folder).isDir())
-        co_return std::unexpected(
-            MCPToolError::invalidArgument(QStringLiteral("folder"),
-                                          QStringLiteral("the folder does not exist"))
-                .description());
+        co_return MCPToolOutput::failure(MCPToolError::invalidArgument(
+            QStringLiteral("folder"), QStringLiteral("the folder does not exist")));
 
     const ProjectDetection detection = ProjectDetector::detect(folder);
     QJsonArray proposals;
@@ -80,7 +76,7 @@ QCoro::Task<MCPTool::Result> detectProject(QPointer<MCPToolContext>, MCPArgument
     }
     summary += lines.isEmpty() ? QStringLiteral(". No start command recognised.")
                                : QStringLiteral(". Commands:\n") + lines.join(QLatin1Char('\n'));
-    co_return MCPToolOutput{summary, data};
+    co_return MCPToolOutput::reply(summary, data);
 }
 
 MCPTool detectProjectTool()
@@ -98,12 +94,12 @@ MCPTool detectProjectTool()
         &detectProject};
 }
 
-QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                          MCPCallContext)
+QCoro::Task<MCPToolOutput> listEnvFiles(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                        MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     QJsonArray files;
     QStringList names;
     for (const EditableEnvFile& file : editableEnvFiles(*app)) {
@@ -111,8 +107,8 @@ QCoro::Task<MCPTool::Result> listEnvFiles(QPointer<MCPToolContext> context, MCPA
                                  {QStringLiteral("exists"), file.exists}});
         names.append(file.exists ? file.name : file.name + QStringLiteral(" (not created yet)"));
     }
-    co_return MCPToolOutput{names.join(QStringLiteral(", ")),
-                            QJsonObject{{QStringLiteral("files"), files}}};
+    co_return MCPToolOutput::reply(names.join(QStringLiteral(", ")),
+                                   QJsonObject{{QStringLiteral("files"), files}});
 }
 
 MCPTool listEnvFilesTool()
@@ -124,24 +120,24 @@ MCPTool listEnvFilesTool()
             MCPTool::schemaOf({MCPTool::appArgument()}, {QStringLiteral("app")}), &listEnvFiles};
 }
 
-QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArguments arguments,
-                                     MCPCallContext)
+QCoro::Task<MCPToolOutput> readEnv(QPointer<MCPToolContext> context, MCPArguments arguments,
+                                   MCPCallContext)
 {
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
-        co_return std::unexpected(app.error().description());
+        co_return MCPToolOutput::failure(app.error());
     const auto file = MCPAppReports::resolveEnvFile(*app, arguments.string(QStringLiteral("file")));
     if (!file)
-        co_return std::unexpected(file.error().description());
+        co_return MCPToolOutput::failure(file.error());
     if (!file->exists)
-        co_return MCPToolOutput{file->name + QStringLiteral(" does not exist yet."),
-                                QJsonObject{{QStringLiteral("file"), file->name},
-                                            {QStringLiteral("variables"), QJsonArray()}}};
+        co_return MCPToolOutput::reply(file->name + QStringLiteral(" does not exist yet."),
+                                       QJsonObject{{QStringLiteral("file"), file->name},
+                                                   {QStringLiteral("variables"), QJsonArray()}});
 
     const EnvStore store(file->url, QDir(context->envBackupRoot()).filePath(app->id));
     const auto loaded = store.load();
     if (!loaded)
-        co_return std::unexpected(loaded.error().description());
+        co_return MCPToolOutput::failure(loaded.error());
 
     const EnvDocument& document = loaded->document;
     const bool showSensitive = context->settings().allowSensitiveValues();
@@ -179,8 +175,8 @@ QCoro::Task<MCPTool::Result> readEnv(QPointer<MCPToolContext> context, MCPArgume
     }
     const QString summary = file->name + QStringLiteral(": ") + QString::number(records.size())
                             + QStringLiteral(" variables\n") + lines.join(QLatin1Char('\n'));
-    co_return MCPToolOutput{summary, QJsonObject{{QStringLiteral("file"), file->name},
-                                                 {QStringLiteral("variables"), records}}};
+    co_return MCPToolOutput::reply(summary, QJsonObject{{QStringLiteral("file"), file->name},
+                                                        {QStringLiteral("variables"), records}});
 }
 
 MCPTool readEnvTool()
