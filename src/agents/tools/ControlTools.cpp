@@ -4,10 +4,9 @@
 #include "agents/tools/MCPAppReports.h"
 #include "agents/tools/MCPText.h"
 #include "agents/tools/MCPToolContext.h"
-#include "core/AppStore.h"
+#include "agents/tools/StartApproval.h"
 #include "core/BrowserCatalog.h"
 #include "core/GeneralSettings.h"
-#include "core/PortDecisions.h"
 #include "core/ProcessManager.h"
 #include "env/EnvDiscovery.h"
 
@@ -47,91 +46,6 @@ MCPToolArgument waitSeconds()
                            "maximum 15.")};
 }
 
-// Asks before starting the app's command unless the user lets starts go unasked or trusts the
-// command; a start the user allowed makes the command trusted.
-QCoro::Task<Step> confirmStart(QPointer<MCPToolContext> context, MCPCallContext call, AppEntry app)
-{
-    const MCPSettings& settings = context->settings();
-    if (!settings.confirmControl() || settings.isTrusted(app))
-        co_return std::nullopt;
-    const QStringList details{QStringLiteral("Comando: ") + app.command,
-                              QStringLiteral("Cartella: ") + app.folder};
-    const Step denied = co_await ActionSteps::askUser(
-        context, call, QStringLiteral("avviare «") + app.name + QStringLiteral("»"), details,
-        QStringLiteral("Avvia"));
-    if (denied)
-        co_return denied;
-    if (auto trusted = context->settings().trustCommand(app); !trusted)
-        co_return MCPToolOutput::failure(trusted.error());
-    co_return std::nullopt;
-}
-
-// The refusal when another process listens on the app's local port.
-QCoro::Task<Step> portRefusal(QPointer<MCPToolContext> context, AppEntry app)
-{
-    const std::optional<quint16> port = appPort(app);
-    if (!port)
-        co_return std::nullopt;
-    const MCPToolContext::ListenerSearch search = context->listenerSearch();
-    const QList<PortOwner> owners = co_await search(*port);
-    if (!context)
-        co_return ActionSteps::serviceGone();
-    const std::optional<PortConflict> conflict =
-        PortDecisions::conflict(owners, context->processManager()->runningGroups(), app.id);
-    if (!conflict)
-        co_return std::nullopt;
-    co_return MCPToolOutput::failure(
-        QStringLiteral("Port ") + QString::number(*port) + QStringLiteral(" is already in use by ")
-        + conflict->owner.name + QStringLiteral(" (PID ") + QString::number(conflict->owner.pid)
-        + QStringLiteral(")")
-        + QStringLiteral(". Stop that process first (or ask the user), then start ") + app.name
-        + QStringLiteral(" again."));
-}
-
-// When the port is checked on the way to a start.
-enum class PortCheck
-{
-    // Before the question (start_app).
-    beforeAsking,
-    // After the question, and only when the app is not active then (restart_app).
-    whenInactive,
-};
-
-// The checks and the question before a start, repeated should the app's command or folder change
-// meanwhile (the user's answer covers only what was shown). The entry to start as it is
-// registered now, or the output the call ends with; `appValue` is the agent's "app" argument,
-// quoted when the app was removed meanwhile.
-QCoro::Task<std::expected<AppEntry, MCPToolOutput>> approveStart(QPointer<MCPToolContext> context,
-                                                                 MCPCallContext call,
-                                                                 QString appValue, AppEntry app,
-                                                                 PortCheck portCheck)
-{
-    for (;;) {
-        if (portCheck == PortCheck::beforeAsking) {
-            Step refused = co_await portRefusal(context, app);
-            if (refused)
-                co_return std::unexpected(std::move(*refused));
-        }
-        Step denied = co_await confirmStart(context, call, app);
-        if (denied)
-            co_return std::unexpected(std::move(*denied));
-        if (portCheck == PortCheck::whenInactive
-            && !context->processManager()->process(app.id)->isActive()) {
-            Step refused = co_await portRefusal(context, app);
-            if (refused)
-                co_return std::unexpected(std::move(*refused));
-        }
-        // Another call may have removed or changed the app while this one waited.
-        const std::optional<AppEntry> current = context->store()->find(app.id);
-        if (!current)
-            co_return std::unexpected(MCPToolOutput::failure(MCPToolError::appNotFound(appValue)));
-        const bool unchanged = current->command == app.command && current->folder == app.folder;
-        app = *current;
-        if (unchanged)
-            co_return app;
-    }
-}
-
 // The app's status now and its first output lines, masked; a failure unless it runs. `verb` is
 // "started" or "restarted".
 MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const QString& verb)
@@ -169,11 +83,12 @@ QCoro::Task<MCPToolOutput> startApp(QPointer<MCPToolContext> context, MCPArgumen
         co_return alreadyActive(*context, *app);
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
-    const std::expected<AppEntry, MCPToolOutput> approval = co_await approveStart(
-        context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::beforeAsking);
-    if (!approval)
-        co_return approval.error();
-    const AppEntry& approved = *approval;
+    const StartApproval approval =
+        co_await StartApproval::seek(context, call, *arguments.string(QStringLiteral("app")), *app,
+                                     StartApproval::PortCheck::beforeAsking);
+    if (approval.outcome() != StartApproval::Outcome::approved)
+        co_return approval.output();
+    const AppEntry& approved = approval.app();
     // The user or another agent may have started it while this call waited.
     if (isActive(*context, approved.id))
         co_return alreadyActive(*context, approved);
@@ -235,11 +150,12 @@ QCoro::Task<MCPToolOutput> restartApp(QPointer<MCPToolContext> context, MCPArgum
     const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
     // A restart is asked about as a start is, also for an app that is running.
-    const std::expected<AppEntry, MCPToolOutput> approval = co_await approveStart(
-        context, call, *arguments.string(QStringLiteral("app")), *app, PortCheck::whenInactive);
-    if (!approval)
-        co_return approval.error();
-    const AppEntry& approved = *approval;
+    const StartApproval approval =
+        co_await StartApproval::seek(context, call, *arguments.string(QStringLiteral("app")), *app,
+                                     StartApproval::PortCheck::whenInactive);
+    if (approval.outcome() != StartApproval::Outcome::approved)
+        co_return approval.output();
+    const AppEntry& approved = approval.app();
 
     ProcessManager* processes = context->processManager();
     if (isActive(*context, approved.id)) {
