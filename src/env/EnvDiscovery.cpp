@@ -122,6 +122,11 @@ QList<EditableEnvFile> editableEnvFiles(const AppEntry& app)
 
 QMap<QString, QString> mergedEnvValues(const AppEntry& app)
 {
+    return mergedEnvValues(app, EnvValuesCache::shared());
+}
+
+QMap<QString, QString> mergedEnvValues(const AppEntry& app, EnvValuesCache& cache)
+{
     const QString key = app.folder + QChar(0) + app.envFiles.join(QChar(0));
     const QString listedFolder = app.envFiles.isEmpty() ? app.folder : QString();
     const auto listPaths = [&app] {
@@ -145,7 +150,7 @@ QMap<QString, QString> mergedEnvValues(const AppEntry& app)
         }
         return merged;
     };
-    return EnvValuesCache::shared().values(key, listedFolder, listPaths, &readEnvFile, merge);
+    return cache.values(key, listedFolder, listPaths, &readEnvFile, merge);
 }
 
 URLResolution resolveURLTemplate(const QString& urlTemplate, const QMap<QString, QString>& values)

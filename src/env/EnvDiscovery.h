@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class EnvValuesCache;
+
 // Which .env files belong to an app, how their variables merge, and how the app's URL template
 // becomes an address. Everything reflects the file system at the moment of the call.
 
@@ -24,8 +26,9 @@
 
 // The variables of all the app's files; a key takes its value from the first file defining it.
 // Files that cannot be read or are not UTF-8 add nothing. Kept between calls while the folder and
-// the files are unchanged (EnvValuesCache).
+// the files are unchanged, in the program's shared EnvValuesCache or in the one given.
 [[nodiscard]] QMap<QString, QString> mergedEnvValues(const AppEntry& app);
+[[nodiscard]] QMap<QString, QString> mergedEnvValues(const AppEntry& app, EnvValuesCache& cache);
 
 // Replaces ${NAME} by a non-empty value and ${NAME:-default} by the value or the default;
 // anything else stays as written, and names without value or default are listed as missing.

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QMutexLocker>
 
-#include <ctime>
+#include <utility>
 
 namespace {
 
@@ -25,8 +25,8 @@ bool EnvValuesCache::Stamp::operator==(const Stamp& other) const
            && sameTime(modified, other.modified) && sameTime(changed, other.changed);
 }
 
-EnvValuesCache::EnvValuesCache(std::chrono::milliseconds settleAge)
-    : m_settleAge(settleAge)
+EnvValuesCache::EnvValuesCache(Clock clock)
+    : m_clock(std::move(clock))
 {}
 
 EnvValuesCache& EnvValuesCache::shared()
@@ -50,11 +50,9 @@ bool EnvValuesCache::isSettled(const std::optional<Stamp>& stamp) const
 {
     if (!stamp)
         return true; // a path that does not exist has no time; its creation shows as a stamp
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 limit =
-        nanoseconds(now)
-        - std::chrono::duration_cast<std::chrono::nanoseconds>(m_settleAge).count();
+    const qint64 limit = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             m_clock().time_since_epoch() - settleAge)
+                             .count();
     return nanoseconds(stamp->modified) < limit && nanoseconds(stamp->changed) < limit;
 }
 

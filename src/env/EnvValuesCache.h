@@ -37,13 +37,16 @@ public:
     };
     using Read = std::function<std::optional<QByteArray>(const QString& path)>;
     using Merge = std::function<QMap<QString, QString>(const QList<QByteArray>& contents)>;
+    // The present time, which the times of the files are compared with.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // Bound on the folders remembered; beyond it everything is forgotten at once.
     static constexpr qsizetype maxEntries = 4096;
-    static constexpr std::chrono::milliseconds defaultSettleAge{2000};
+    static constexpr std::chrono::milliseconds settleAge{2000};
 
-    // Tests give a short settle age to stop waiting seconds for their files to age.
-    explicit EnvValuesCache(std::chrono::milliseconds settleAge = defaultSettleAge);
+    // Tests give a clock of their own, to let their files age without waiting for it; it is called
+    // on the threads that call values().
+    explicit EnvValuesCache(Clock clock = [] { return std::chrono::system_clock::now(); });
 
     static EnvValuesCache& shared();
 
@@ -67,7 +70,7 @@ private:
 
     [[nodiscard]] bool isSettled(const std::optional<Stamp>& stamp) const;
 
-    const std::chrono::milliseconds m_settleAge;
+    const Clock m_clock;
     QMutex m_mutex;
     QHash<QString, Entry> m_entries;
 };

@@ -7,23 +7,60 @@
 #include <QFile>
 
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <thread>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-// Long enough that the calls right after a write (even on a loaded machine) still see it as
-// fresh, short enough not to hold the test for seconds.
-constexpr std::chrono::milliseconds shortSettleAge{800};
+// The time as the test tells it: the real time when made, moved on only by advance(). Files
+// written "now" are given its time, so that their times and the cache's present agree however
+// fast the test runs (the kernel's own time stamps move in coarse steps).
+class TestClock
+{
+public:
+    void advance(std::chrono::milliseconds by) { m_now += by; }
+    [[nodiscard]] EnvValuesCache::Clock function() const
+    {
+        return [this] { return m_now; };
+    }
 
-// A folder whose files are listed and read through a cache with a short settle age, counting
-// every listing and read.
+    // Gives the path the clock's present as its modification time; its change time stays the
+    // kernel's.
+    void stamp(const QString& path) const
+    {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(m_now.time_since_epoch()).count();
+        const timespec time{since / 1'000'000'000, since % 1'000'000'000};
+        const timespec times[2] = {time, time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0)
+            << path.toStdString();
+    }
+
+    // Writes the file as writeFile() does, at the clock's present.
+    void write(const QString& path, const QByteArray& bytes) const
+    {
+        writeFile(path, bytes);
+        stamp(path);
+    }
+
+private:
+    std::chrono::system_clock::time_point m_now = std::chrono::system_clock::now();
+};
+
+// Long enough after a write for its times to have settled, whatever the pace of the test.
+constexpr std::chrono::milliseconds muchLater = EnvValuesCache::settleAge + 1min;
+
+// A folder whose files are listed and read through a cache on the test's clock, counting every
+// listing and read.
 class CountedFolder
 {
 public:
-    explicit CountedFolder(QString folder)
+    CountedFolder(QString folder, const TestClock& clock)
         : m_folder(std::move(folder))
-        , m_cache(shortSettleAge)
+        , m_cache(clock.function())
     {}
 
     QMap<QString, QString> values()
@@ -77,31 +114,33 @@ QMap<QString, QString> port(const QString& value)
 TEST(EnvValuesCache, KeepsSettledFilesAndSeesEveryLaterChange)
 {
     TestEnvironment environment;
+    TestClock clock;
     const QString folder = environment.root() + QStringLiteral("/web");
-    writeFile(folder + QStringLiteral("/.env"), "PORT=3000\n");
-    CountedFolder cache(folder);
+    clock.write(folder + QStringLiteral("/.env"), "PORT=3000\n");
+    CountedFolder cache(folder, clock);
 
     // Just written: its times could still be given to a change, so nothing is kept.
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.reads, 2);
 
-    std::this_thread::sleep_for(shortSettleAge + std::chrono::milliseconds(200));
+    clock.advance(muchLater);
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.values(), port(QStringLiteral("3000")));
     EXPECT_EQ(cache.reads, 3);
     EXPECT_EQ(cache.listings, 3);
 
-    // Rewritten in place with the same size: its change time moves on.
+    // Rewritten in place with the same size: its times move on.
     {
         QFile file(folder + QStringLiteral("/.env"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_EQ(file.write("PORT=3001\n"), 10);
     }
+    clock.stamp(folder + QStringLiteral("/.env"));
     EXPECT_EQ(cache.values(), port(QStringLiteral("3001")));
 
     // A new file in the folder changes the listing.
-    writeFile(folder + QStringLiteral("/.env.local"), "PORT=4000\nHOST=dev\n");
+    clock.write(folder + QStringLiteral("/.env.local"), "PORT=4000\nHOST=dev\n");
     EXPECT_EQ(cache.values(),
               (QMap<QString, QString>{{QStringLiteral("PORT"), QStringLiteral("3001")},
                                       {QStringLiteral("HOST"), QStringLiteral("dev")}}));
@@ -113,20 +152,24 @@ TEST(EnvValuesCache, KeepsSettledFilesAndSeesEveryLaterChange)
                                       {QStringLiteral("HOST"), QStringLiteral("dev")}}));
 }
 
-// Through the shared cache and its real settle age.
+// Through the discovery of the app's files and the real settle age.
 TEST(EnvValuesCache, AppAddressesFollowEditsMadeRightAfterAResolution)
 {
     TestEnvironment environment;
+    TestClock clock;
+    EnvValuesCache cache(clock.function());
     AppEntry app;
     app.folder = environment.root() + QStringLiteral("/api");
     app.url = QStringLiteral("http://localhost:${PORT}");
-    writeFile(app.folder + QStringLiteral("/.env"), "PORT=3000\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    ASSERT_EQ(appURLResolution(app)->text, QStringLiteral("http://localhost:3000"));
+    const auto address = [&] { return resolveURLTemplate(*app.url, mergedEnvValues(app, cache)); };
+    clock.write(app.folder + QStringLiteral("/.env"), "PORT=3000\n");
+    clock.advance(muchLater);
+    ASSERT_EQ(address().text, QStringLiteral("http://localhost:3000"));
 
+    // All three within the same instant, as fast edits are on a coarse clock.
     for (const char* next : {"PORT=3001\n", "PORT=3002\n", "PORT=3003\n"}) {
-        writeFile(app.folder + QStringLiteral("/.env"), next);
-        EXPECT_EQ(appURLResolution(app)->text,
+        clock.write(app.folder + QStringLiteral("/.env"), next);
+        EXPECT_EQ(address().text,
                   QStringLiteral("http://localhost:") + QString::fromLatin1(next).mid(5, 4));
     }
 }
