@@ -8,6 +8,7 @@
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"
@@ -82,12 +83,14 @@ int measure(bool windowShown)
     ProcessManager manager(std::nullopt);
     BrowserCatalog browsers;
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
+    AppAddresses addresses(&store, &editors, &manager);
     WindowRouter router;
     UIContext context;
     context.store = &store;
     context.processManager = &manager;
     context.browsers = &browsers;
     context.envEditors = &editors;
+    context.addresses = &addresses;
     context.router = &router;
 
     const AppEntry shown = writerEntry(store, QStringLiteral("Documenti"), sandbox.path(), "plain");

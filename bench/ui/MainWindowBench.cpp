@@ -9,6 +9,7 @@
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/main/AppFilterModel.h"
 #include "ui/main/AppListModel.h"
@@ -160,6 +161,7 @@ struct Objects
         result.portGuard = &guard;
         result.browsers = &browsers;
         result.envEditors = &envEditors;
+        result.addresses = &addresses;
         result.router = &router;
         result.orphanMonitor = &orphans;
         return result;
@@ -169,6 +171,7 @@ struct Objects
     ProcessManager manager{std::nullopt};
     BrowserCatalog browsers;
     EnvEditorRegistry envEditors;
+    AppAddresses addresses{&store, &envEditors, &manager};
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
     PortGuard guard;
@@ -232,9 +235,7 @@ int main(int argc, char* argv[])
     settle.start();
     watch.waitForFrame(settle);
     // Every address resolved, so that no late result repaints in the middle of a measurement.
-    bool settled = false;
-    QObject::connect(list->model(), &AppListModel::resolutionsSettled, [&] { settled = true; });
-    while (!settled && settle.elapsed() < 20000)
+    while (!objects.addresses.isSettled() && settle.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QTest::qWait(200);
 

@@ -151,6 +151,7 @@ int runWindowed(int& argc, char** argv)
     context.portGuard = delegate.portGuard();
     context.browsers = &delegate.browserCatalog();
     context.envEditors = &delegate.envEditors();
+    context.addresses = &delegate.appAddresses();
     context.router = &delegate.router();
     context.orphanMonitor = &delegate.orphanMonitor();
     context.portWatch = &portWatch;

@@ -16,6 +16,7 @@
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 
 #include <QPointer>
@@ -56,6 +57,13 @@ PortGuard* AppDelegate::portGuard()
     if (!m_portGuard && m_interaction.prompter->canAnswer())
         m_portGuard = new PortGuard(m_processManager, m_store, m_interaction.prompter, this);
     return m_portGuard;
+}
+
+AppAddresses& AppDelegate::appAddresses()
+{
+    if (!m_appAddresses)
+        m_appAddresses = new AppAddresses(m_store, m_envEditors, m_processManager, this);
+    return *m_appAddresses;
 }
 
 CrashNotifier& AppDelegate::crashNotifier()

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+class AppAddresses;
 class AppStore;
 class BrowserCatalog;
 class CrashNotifier;
@@ -60,8 +61,10 @@ public:
         return m_interaction.prompter;
     }
 
-    // Created on first use. The port guard exists only when someone can answer its alerts.
+    // Created on first use. The port guard exists only when someone can answer its alerts; the
+    // apps' addresses are worked out only for the windows that show them.
     [[nodiscard]] PortGuard* portGuard();
+    [[nodiscard]] AppAddresses& appAddresses();
     [[nodiscard]] CrashNotifier& crashNotifier();
     // The agent server, with the HTTP endpoint that feeds it sessions (its port and error are
     // what the settings show) and the token that endpoint checks.
@@ -105,6 +108,7 @@ private:
     WindowRouter* m_router = nullptr;
     OrphanMonitor* m_orphanMonitor = nullptr;
     PortGuard* m_portGuard = nullptr;
+    AppAddresses* m_appAddresses = nullptr;
     CrashNotifier* m_crashNotifier = nullptr;
     HTTPToken* m_httpToken = nullptr;
     MCPService* m_mcpService = nullptr;

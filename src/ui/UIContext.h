@@ -1,5 +1,6 @@
 #pragma once
 
+class AppAddresses;
 class AppStore;
 class BrowserCatalog;
 class EnvEditorRegistry;
@@ -19,6 +20,8 @@ struct UIContext
     PortGuard* portGuard = nullptr;
     BrowserCatalog* browsers = nullptr;
     EnvEditorRegistry* envEditors = nullptr;
+    // Every app's address as its .env files make it; none: no address is shown.
+    AppAddresses* addresses = nullptr;
     WindowRouter* router = nullptr;
     OrphanMonitor* orphanMonitor = nullptr;
     // The listener searches that every port warning shares; none: no warning watches its port.

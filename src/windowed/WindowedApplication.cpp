@@ -106,6 +106,7 @@ int run(int& argc, char** argv, bool background)
     context.portGuard = delegate.portGuard();
     context.browsers = &delegate.browserCatalog();
     context.envEditors = &delegate.envEditors();
+    context.addresses = &delegate.appAddresses();
     context.router = &delegate.router();
     context.orphanMonitor = &delegate.orphanMonitor();
     PortWatch portWatch;

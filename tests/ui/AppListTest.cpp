@@ -230,7 +230,7 @@ TEST_F(UIFixture, TheContextMenuOpensOnlyAnAddressThatResolves)
                                  QStringLiteral("http://localhost:${PORT}"), "PORT=5173\n");
     const AppEntry missing =
         addApp(QStringLiteral("Docs"), sleeper, QStringLiteral("http://localhost:${DOCS_PORT}"));
-    AppListModel model(&store, &manager, &envEditors);
+    AppListModel model(&store, &manager, &addresses);
     ASSERT_TRUE(waitUntil([&] {
         return model.resolution(good.id).has_value() && model.resolution(missing.id).has_value();
     }));
@@ -251,7 +251,7 @@ TEST_F(UIFixture, ARowsAddressFollowsItsEnvFile)
 {
     const AppEntry web = addApp(QStringLiteral("Web"), sleeper,
                                 QStringLiteral("http://localhost:${PORT}"), "PORT=5173\n");
-    AppListModel model(&store, &manager, &envEditors);
+    AppListModel model(&store, &manager, &addresses);
     ASSERT_TRUE(waitUntil([&] { return model.resolution(web.id).has_value(); }));
     EnvEditorModel* env = envEditors.model(
         web.id, {QStringLiteral(".env"), web.folder + QStringLiteral("/.env"), true});

@@ -35,6 +35,7 @@ UIContext UIFixture::context()
     result.portGuard = &guard;
     result.browsers = &browsers;
     result.envEditors = &envEditors;
+    result.addresses = &addresses;
     result.router = &router;
     result.orphanMonitor = &orphans;
     return result;

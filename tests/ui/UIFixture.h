@@ -6,6 +6,7 @@
 #include "core/PortGuard.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"
@@ -55,6 +56,7 @@ protected:
     ProcessManager manager{std::nullopt};
     BrowserCatalog browsers;
     EnvEditorRegistry envEditors;
+    AppAddresses addresses{&store, &envEditors, &manager};
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
     // Holds every question until the test answers it; the port guard asks it too.

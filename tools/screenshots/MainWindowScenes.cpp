@@ -87,12 +87,12 @@ QWidget* selectedRow(SceneStage& stage)
 QWidget* contextMenu(SceneStage& stage)
 {
     const SceneStage::DemoApps apps = stage.addDemoApps();
-    AppListModel model(&stage.store(), &stage.processManager(), &stage.envEditors());
-    stage.waitUntil([&] { return model.resolution(apps.webFrontend.id).has_value(); },
+    AppAddresses& addresses = stage.addresses();
+    stage.waitUntil([&] { return addresses.address(apps.webFrontend.id).has_value(); },
                     "the address of the running app");
     return AppContextMenu::build(stage.context(), apps.webFrontend,
                                  stage.processManager().process(apps.webFrontend.id)->status(),
-                                 model.resolution(apps.webFrontend.id), {}, nullptr);
+                                 addresses.address(apps.webFrontend.id), {}, nullptr);
 }
 
 } // namespace

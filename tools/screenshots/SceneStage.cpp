@@ -14,6 +14,7 @@ SceneStage::SceneStage(QString root)
     , m_store(m_root + QStringLiteral("/apps.json"))
     , m_processManager(std::nullopt)
     , m_envEditors(m_root + QStringLiteral("/env-backups"))
+    , m_addresses(&m_store, &m_envEditors, &m_processManager)
     , m_orphanMonitor(std::nullopt)
     // Nobody answers the guard in a picture: a port found taken leaves its app stopped.
     , m_portGuard(&m_processManager, &m_store, std::make_shared<HeadlessPrompter>())
@@ -35,6 +36,7 @@ UIContext SceneStage::context()
     context.portGuard = &m_portGuard;
     context.browsers = &m_browsers;
     context.envEditors = &m_envEditors;
+    context.addresses = &m_addresses;
     context.router = &m_router;
     context.orphanMonitor = &m_orphanMonitor;
     context.portWatch = &m_portWatch;

@@ -9,6 +9,7 @@
 #include "core/PortWatch.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] AppStore& store() { return m_store; }
     [[nodiscard]] ProcessManager& processManager() { return m_processManager; }
     [[nodiscard]] EnvEditorRegistry& envEditors() { return m_envEditors; }
+    [[nodiscard]] AppAddresses& addresses() { return m_addresses; }
     [[nodiscard]] BrowserCatalog& browsers() { return m_browsers; }
 
     // Registers an app in a project folder of its own, with its .env file when given.
@@ -70,6 +72,7 @@ private:
     ProcessManager m_processManager;
     BrowserCatalog m_browsers;
     EnvEditorRegistry m_envEditors;
+    AppAddresses m_addresses;
     WindowRouter m_router;
     OrphanMonitor m_orphanMonitor;
     PortGuard m_portGuard;

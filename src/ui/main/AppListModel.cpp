@@ -2,40 +2,23 @@
 
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
-#include "env/EnvDiscovery.h"
-#include "env/EnvEditorRegistry.h"
+#include "env/AppAddresses.h"
 #include "ui/components/StatusLook.h"
 
-#include <QCoro/QCoroFuture>
 #include <QMimeData>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-namespace {
-
-// Reads .env files: runs off the main thread.
-QList<std::optional<URLResolution>> resolveAll(const QList<AppEntry>& entries)
-{
-    QList<std::optional<URLResolution>> results;
-    results.reserve(entries.size());
-    for (const AppEntry& entry : entries)
-        results.append(appURLResolution(entry));
-    return results;
-}
-
-} // namespace
-
-AppListModel::AppListModel(AppStore* store, ProcessManager* processManager,
-                           EnvEditorRegistry* envEditors, QObject* parent)
+AppListModel::AppListModel(AppStore* store, ProcessManager* processManager, AppAddresses* addresses,
+                           QObject* parent)
     : QAbstractListModel(parent)
     , m_store(store)
     , m_processManager(processManager)
-    , m_envEditors(envEditors)
+    , m_addresses(addresses)
 {
     connect(store, &AppStore::appsChanged, this, &AppListModel::reload);
-    if (envEditors)
-        connect(envEditors, &EnvEditorRegistry::revisionChanged, this, &AppListModel::resolveStale);
+    if (addresses)
+        connect(addresses, &AppAddresses::addressChanged, this, &AppListModel::addressChanged);
     reload();
 }
 
@@ -126,10 +109,7 @@ int AppListModel::rowOf(const QString& appID) const
 
 std::optional<URLResolution> AppListModel::resolution(const QString& appID) const
 {
-    const auto found = m_resolutions.constFind(appID);
-    if (found == m_resolutions.constEnd())
-        return std::nullopt;
-    return found->value;
+    return m_addresses ? m_addresses->address(appID) : std::nullopt;
 }
 
 bool AppListModel::matches(int row, const QString& foldedText) const
@@ -166,16 +146,9 @@ void AppListModel::reload()
         m_rows.insert(entry.id, static_cast<int>(row));
         m_searchTexts.append({folded(entry.name), folded(entry.folder)});
     }
-    for (auto it = m_resolutions.begin(); it != m_resolutions.end();) {
-        if (m_rows.contains(it.key()))
-            ++it;
-        else
-            it = m_resolutions.erase(it);
-    }
     watchProcesses();
     endResetModel();
     recountStopping();
-    resolveStale();
 }
 
 void AppListModel::watchProcesses()
@@ -223,61 +196,11 @@ void AppListModel::recountStopping()
         Q_EMIT hasStoppingAppsChanged(m_stoppingCount > 0);
 }
 
-void AppListModel::resolveStale()
+void AppListModel::addressChanged(const QString& appID)
 {
-    if (m_resolving)
+    const int row = rowOf(appID);
+    if (row < 0)
         return;
-    const qint64 revision = m_envEditors ? m_envEditors->revision() : 0;
-    QList<AppEntry> stale;
-    for (const AppEntry& entry : std::as_const(m_apps)) {
-        const auto found = m_resolutions.constFind(entry.id);
-        if (found != m_resolutions.constEnd() && found->entry == entry
-            && found->revision == revision)
-            continue;
-        if (entry.url) {
-            stale.append(entry);
-            continue;
-        }
-        // Nothing to read for an app without a template.
-        const bool had = found != m_resolutions.constEnd() && found->value;
-        m_resolutions.insert(entry.id, {entry, revision, std::nullopt});
-        if (had) {
-            const QModelIndex changed = index(rowOf(entry.id));
-            Q_EMIT dataChanged(changed, changed, {ResolutionRole});
-        }
-    }
-    if (stale.isEmpty()) {
-        Q_EMIT resolutionsSettled();
-        return;
-    }
-    m_resolving = true;
-    static_cast<void>(resolve(std::move(stale), revision));
-}
-
-QCoro::Task<> AppListModel::resolve(QList<AppEntry> entries, qint64 revision)
-{
-    const QPointer<AppListModel> self(this);
-    // Awaited as a named value: g++ 12 may destroy a non-trivial temporary of an awaited
-    // expression twice.
-    QFuture<QList<std::optional<URLResolution>>> resolving =
-        QtConcurrent::run(&resolveAll, entries);
-    const QList<std::optional<URLResolution>> values = co_await resolving;
-    if (!self)
-        co_return;
-    m_resolving = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const AppEntry& entry = entries.at(i);
-        const int row = rowOf(entry.id);
-        // Kept only while it still answers for the app as it is now.
-        if (row < 0 || m_apps.at(row) != entry)
-            continue;
-        const std::optional<URLResolution> before = resolution(entry.id);
-        m_resolutions.insert(entry.id, {entry, revision, values.at(i)});
-        if (before != values.at(i)) {
-            const QModelIndex changed = index(row);
-            Q_EMIT dataChanged(changed, changed, {ResolutionRole});
-        }
-    }
-    // Anything that changed meanwhile is resolved again; otherwise everything is settled.
-    resolveStale();
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, {ResolutionRole});
 }

@@ -8,18 +8,15 @@
 #include <QHash>
 #include <QPointer>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
+class AppAddresses;
 class AppStore;
-class EnvEditorRegistry;
 class ProcessManager;
 
-// The registered apps in registry order, each with its status and its resolved address. The
-// addresses are resolved off the main thread (they read .env files) whenever an app's entry or
-// the .env editors' revision changes; a row has none until its resolution arrives, and none
-// without a URL template. Main thread only.
+// The registered apps in registry order, each with its status and its address as AppAddresses
+// works it out: a row has none until its address arrives, and none without a URL template. Main
+// thread only.
 class AppListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -38,7 +35,7 @@ public:
 
     static constexpr auto mimeType = "application/x-orvane-app-ids";
 
-    AppListModel(AppStore* store, ProcessManager* processManager, EnvEditorRegistry* envEditors,
+    AppListModel(AppStore* store, ProcessManager* processManager, AppAddresses* addresses,
                  QObject* parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -65,33 +62,21 @@ public:
 
 Q_SIGNALS:
     void hasStoppingAppsChanged(bool hasStopping);
-    // Every resolution asked for so far has arrived (tests and benchmarks wait for it).
-    void resolutionsSettled();
 
 private:
-    struct Resolved
-    {
-        AppEntry entry;
-        qint64 revision = -1;
-        std::optional<URLResolution> value;
-    };
-
     void reload();
     void watchProcesses();
     void statusChanged(const QString& appID);
     void recountStopping();
-    void resolveStale();
-    QCoro::Task<> resolve(QList<AppEntry> entries, qint64 revision);
+    void addressChanged(const QString& appID);
 
     QPointer<AppStore> m_store;
     QPointer<ProcessManager> m_processManager;
-    QPointer<EnvEditorRegistry> m_envEditors;
+    QPointer<AppAddresses> m_addresses;
     QList<AppEntry> m_apps;
     // Each app's name and folder, folded.
     QList<std::pair<QString, QString>> m_searchTexts;
     QHash<QString, int> m_rows;
-    QHash<QString, Resolved> m_resolutions;
     QHash<QString, QPointer<AppProcess>> m_watched;
     int m_stoppingCount = 0;
-    bool m_resolving = false;
 };

@@ -38,7 +38,7 @@ constexpr int headerVerticalPadding = 6;
 AppListView::AppListView(const UIContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(new AppListModel(context.store, context.processManager, context.envEditors, this))
+    , m_model(new AppListModel(context.store, context.processManager, context.addresses, this))
     , m_filter(new AppFilterModel(this))
     , m_filterField(new QLineEdit(this))
     , m_count(new QLabel(this))
