@@ -3,8 +3,7 @@
 #include "core/AppStore.h"
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
-#include "env/EnvDiscovery.h"
-#include "env/EnvEditorRegistry.h"
+#include "env/AppAddresses.h"
 #include "ui/components/FlowChips.h"
 #include "ui/components/FocusChain.h"
 #include "ui/components/OpenInBrowserButton.h"
@@ -32,9 +31,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QWidget* parent)
     : QWidget(parent)
@@ -154,9 +150,12 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     connect(m_process, &AppProcess::statusChanged, this, &AppDetailView::applyStatus);
     if (m_context.store)
         connect(m_context.store, &AppStore::appsChanged, this, &AppDetailView::followStore);
-    if (m_context.envEditors) {
-        connect(m_context.envEditors, &EnvEditorRegistry::revisionChanged, this,
-                &AppDetailView::checkResolutionTrigger);
+    if (m_context.addresses) {
+        connect(m_context.addresses, &AppAddresses::addressChanged, this,
+                [this](const QString& appID) {
+                    if (appID == m_entry.id)
+                        showAddress();
+                });
     }
     applyEntry();
     applyStatus();
@@ -270,7 +269,7 @@ void AppDetailView::applyEntry()
     m_envAutomatic->setVisible(m_entry.envFiles.isEmpty());
     m_notes->setText(m_entry.notes);
     m_notesCard->setVisible(!m_entry.notes.isEmpty());
-    checkResolutionTrigger();
+    showAddress();
 }
 
 void AppDetailView::applyStatus()
@@ -282,48 +281,24 @@ void AppDetailView::applyStatus()
         m_needsRestart = false;
     refreshRestartHint();
     refreshOpenButton();
-    checkResolutionTrigger();
 }
 
-void AppDetailView::checkResolutionTrigger()
+std::optional<URLResolution> AppDetailView::resolution() const
 {
-    ResolutionTrigger trigger{m_entry, m_process->status(),
-                              m_context.envEditors ? m_context.envEditors->revision() : 0};
-    if (m_trigger == trigger)
-        return;
-    m_trigger = trigger;
-    const quint64 generation = ++m_resolutionGeneration;
-    if (!m_entry.url) {
-        m_resolution.reset();
-        refreshOpenButton();
-        m_addressCard->setAddress(m_entry, m_resolution);
-        Q_EMIT resolutionChanged();
-        return;
-    }
-    // Until the first result the card shows a spinner; later ones replace the shown address.
-    m_addressCard->setAddress(m_entry, m_resolution);
-    static_cast<void>(resolve(std::move(trigger), generation));
+    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
 }
 
-QCoro::Task<> AppDetailView::resolve(ResolutionTrigger trigger, quint64 generation)
+void AppDetailView::showAddress()
 {
-    // The .env files are read off the main thread: one of them may be slow or not a file at all.
-    const QPointer<AppDetailView> self(this);
-    // Named, not a temporary of the co_await: g++ 12 may destroy such temporaries twice.
-    QFuture<std::optional<URLResolution>> future =
-        QtConcurrent::run([entry = std::move(trigger.entry)] { return appURLResolution(entry); });
-    std::optional<URLResolution> result = co_await future;
-    if (!self || generation != m_resolutionGeneration)
-        co_return;
-    m_resolution = std::move(result);
     refreshOpenButton();
-    m_addressCard->setAddress(m_entry, m_resolution);
-    Q_EMIT resolutionChanged();
+    // Until the first result the card shows a spinner; later ones replace the shown address.
+    m_addressCard->setAddress(m_entry, resolution());
 }
 
 void AppDetailView::refreshOpenButton()
 {
-    if (!m_resolution) {
+    const std::optional<URLResolution> address = resolution();
+    if (!address) {
         m_openButton = nullptr;
         m_actions->setOpenButton(nullptr);
         return;
@@ -335,12 +310,13 @@ void AppDetailView::refreshOpenButton()
         FocusChain::followLayouts(this);
     }
     const bool running = m_process->status().kind == AppProcess::Status::Kind::running;
-    m_openButton->setInputs({m_entry, *m_resolution, running});
-    m_actions->setCanOpen(m_resolution->url().has_value());
+    m_openButton->setInputs({m_entry, *address, running});
+    m_actions->setCanOpen(address->url().has_value());
 }
 
 void AppDetailView::openAddress()
 {
-    if (m_openButton && m_resolution && m_resolution->url())
+    const std::optional<URLResolution> address = resolution();
+    if (m_openButton && address && address->url())
         m_openButton->openAddress();
 }

@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class AddressCard;
@@ -31,9 +29,9 @@ class SegmentedPicker;
 // The selected app in the main window's right column: header, action bar, the cards with its
 // command, folder, address and .env files, the restart hint, the bottom panel with its log (or
 // its .env editor) and its notes, in a scrolling column over the backdrop. Its state (the bottom
-// tab, the restart hint, the address) belongs to this app: the window makes a new detail when
-// another app is selected. It follows the app's entry in the registry, its status and the .env
-// editors' revision by itself.
+// tab, the restart hint) belongs to this app: the window makes a new detail when another app is
+// selected. It follows the app's entry in the registry, its status and its address (AppAddresses)
+// by itself.
 class AppDetailView : public QWidget
 {
     Q_OBJECT
@@ -68,7 +66,7 @@ public:
     void setBottomTab(BottomTab tab);
 
     // The app's address as last worked out; none without a template or before the first result.
-    [[nodiscard]] const std::optional<URLResolution>& resolution() const { return m_resolution; }
+    [[nodiscard]] std::optional<URLResolution> resolution() const;
 
     [[nodiscard]] LogPanel& logPanel() const { return *m_logPanel; }
     [[nodiscard]] DetailActions& actions() const { return *m_actions; }
@@ -78,21 +76,11 @@ Q_SIGNALS:
     void deleteRequested(const AppEntry& entry);
     // The address could not be opened; the text is the error alert's.
     void openFailed(const QString& message);
-    // A new address was worked out (tests wait for it).
-    void resolutionChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct ResolutionTrigger
-    {
-        AppEntry entry;
-        AppProcess::Status status;
-        qint64 envRevision = 0;
-        bool operator==(const ResolutionTrigger&) const = default;
-    };
-
     void buildCards();
     void restyle();
     void applyEntry();
@@ -102,8 +90,7 @@ private:
     void refreshOpenButton();
     void openAddress();
     void followStore();
-    void checkResolutionTrigger();
-    QCoro::Task<> resolve(ResolutionTrigger trigger, quint64 generation);
+    void showAddress();
 
     UIContext m_context;
     AppEntry m_entry;
@@ -129,8 +116,4 @@ private:
 
     BottomTab m_bottomTab = BottomTab::log;
     bool m_needsRestart = false;
-    std::optional<URLResolution> m_resolution;
-    std::optional<ResolutionTrigger> m_trigger;
-    // Only the task started for the current trigger may store its result.
-    quint64 m_resolutionGeneration = 0;
 };

@@ -4,6 +4,7 @@
 #include "../../core/ProcessManagerTestSupport.h"
 #include "../log/LogTestSupport.h"
 #include "core/BrowserCatalog.h"
+#include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
 #include "ui/detail/AppDetailView.h"
@@ -17,7 +18,7 @@
 
 // The detail pane of one registered app, on screen in an active window, over real objects: an
 // app registry in the test's folder, a process manager, a port guard whose alerts a script
-// answers, the browser catalogue and the .env editors.
+// answers, the browser catalogue, the .env editors and the apps' addresses.
 class DetailFixture : public ::testing::Test
 {
 protected:
@@ -47,6 +48,7 @@ protected:
         result.portGuard = &checker.guard;
         result.browsers = &browsers;
         result.envEditors = &editors;
+        result.addresses = &addresses;
         return result;
     }
 
@@ -77,6 +79,7 @@ protected:
     Checker checker{environment.root()};
     BrowserCatalog browsers;
     EnvEditorRegistry editors{environment.root() + QStringLiteral("/backups")};
+    AppAddresses addresses{&checker.store, &editors, &checker.manager};
     AppEntry stored;
     std::unique_ptr<AppDetailView> detail;
 };
