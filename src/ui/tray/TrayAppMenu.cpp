@@ -3,11 +3,11 @@
 #include "core/BrowserCatalog.h"
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "ui/components/BrowserChoice.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
 #include "ui/style/Icons.h"
-#include "ui/tray/AppAddress.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -40,7 +40,6 @@ TrayAppMenu::TrayAppMenu(const UIContext& context, AppEntry entry, QWidget* pare
     : QMenu(parent)
     , m_context(context)
     , m_entry(std::move(entry))
-    , m_address(new AppAddress(context.envEditors, this))
     , m_toggle(addAction(QString()))
     , m_open(addAction(Icons::icon(Symbol::browser), QStringLiteral("Apri nel browser")))
     , m_show(addAction(QStringLiteral("Mostra nella finestra principale")))
@@ -62,9 +61,19 @@ TrayAppMenu::TrayAppMenu(const UIContext& context, AppEntry entry, QWidget* pare
         m_process = context.processManager->process(m_entry.id);
         connect(m_process, &AppProcess::statusChanged, this, &TrayAppMenu::refresh);
     }
-    connect(m_address, &AppAddress::resolved, this, &TrayAppMenu::refresh);
+    if (context.addresses) {
+        connect(context.addresses, &AppAddresses::addressChanged, this,
+                [this](const QString& appID) {
+                    if (appID == m_entry.id)
+                        refresh();
+                });
+    }
     refresh();
-    m_address->setEntry(m_entry);
+}
+
+std::optional<URLResolution> TrayAppMenu::address() const
+{
+    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
 }
 
 void TrayAppMenu::toggle()
@@ -76,7 +85,7 @@ void TrayAppMenu::toggle()
 
 void TrayAppMenu::openAddress()
 {
-    const std::optional<URLResolution>& resolution = m_address->resolution();
+    const std::optional<URLResolution> resolution = address();
     const std::optional<QUrl> url = resolution ? resolution->url() : std::nullopt;
     if (!url || !m_context.browsers)
         return;
@@ -95,6 +104,6 @@ void TrayAppMenu::refresh()
     const bool starts = status.kind == AppProcess::Status::Kind::stopped
                         || status.kind == AppProcess::Status::Kind::failed;
     m_toggle->setEnabled(look.enabled && m_process && (!starts || m_context.portGuard));
-    const std::optional<URLResolution>& resolution = m_address->resolution();
+    const std::optional<URLResolution> resolution = address();
     m_open->setVisible(resolution && resolution->url());
 }

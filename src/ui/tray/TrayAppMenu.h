@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/AppEntry.h"
+#include "env/URLResolution.h"
 #include "ui/UIContext.h"
 
 #include <QMenu>
 #include <QPointer>
 
-class AppAddress;
+#include <optional>
+
 class AppProcess;
 class QAction;
 
@@ -24,6 +26,7 @@ public:
     [[nodiscard]] const AppEntry& entry() const { return m_entry; }
 
 private:
+    [[nodiscard]] std::optional<URLResolution> address() const;
     void toggle();
     void openAddress();
     void refresh();
@@ -31,7 +34,6 @@ private:
     UIContext m_context;
     AppEntry m_entry;
     QPointer<AppProcess> m_process;
-    AppAddress* m_address;
     QAction* m_toggle;
     QAction* m_open;
     QAction* m_show;

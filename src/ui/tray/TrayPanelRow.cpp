@@ -2,10 +2,10 @@
 
 #include "core/ProcessManager.h"
 #include "core/WindowRouter.h"
+#include "env/AppAddresses.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
-#include "ui/tray/AppAddress.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,7 +21,6 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     , m_name(new QPushButton)
     , m_open(new OpenInBrowserButton(context.browsers, true))
     , m_toggle(new RunToggleButton(context.processManager, context.portGuard))
-    , m_address(new AppAddress(context.envEditors, this))
 {
     setObjectName(QStringLiteral("trayRow"));
     setProperty("appID", m_entry.id);
@@ -53,18 +52,20 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
         m_process = context.processManager->process(m_entry.id);
         connect(m_process, &AppProcess::statusChanged, this, &TrayPanelRow::refresh);
     }
-    connect(m_address, &AppAddress::resolved, this, [this] {
-        refresh();
-        Q_EMIT resolutionChanged();
-    });
+    if (context.addresses) {
+        connect(context.addresses, &AppAddresses::addressChanged, this,
+                [this](const QString& appID) {
+                    if (appID == m_entry.id)
+                        refresh();
+                });
+    }
     restyleName();
     refresh();
-    m_address->setEntry(m_entry);
 }
 
-const std::optional<URLResolution>& TrayPanelRow::resolution() const
+std::optional<URLResolution> TrayPanelRow::resolution() const
 {
-    return m_address->resolution();
+    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
 }
 
 QList<QWidget*> TrayPanelRow::controls() const
@@ -92,7 +93,7 @@ void TrayPanelRow::refresh()
 {
     const AppProcess::Status status = m_process ? m_process->status() : AppProcess::Status();
     m_dot->setStatus(status);
-    const std::optional<URLResolution>& resolution = m_address->resolution();
+    const std::optional<URLResolution> resolution = this->resolution();
     m_open->setVisible(resolution.has_value());
     if (resolution)
         m_open->setInputs({m_entry, *resolution, status.kind == AppProcess::Status::Kind::running});

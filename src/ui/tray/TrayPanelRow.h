@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class AppAddress;
 class AppProcess;
 class OpenInBrowserButton;
 class QPushButton;
@@ -27,15 +26,14 @@ public:
     TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* parent = nullptr);
 
     [[nodiscard]] const AppEntry& entry() const { return m_entry; }
-    [[nodiscard]] const std::optional<URLResolution>& resolution() const;
+    // The app's address as last worked out (AppAddresses).
+    [[nodiscard]] std::optional<URLResolution> resolution() const;
     // The row's controls, in the order Tab visits them.
     [[nodiscard]] QList<QWidget*> controls() const;
 
 Q_SIGNALS:
     // The name was clicked: the main window shows the app.
     void shownInMainWindow();
-    // The resolution of the app's address was recomputed.
-    void resolutionChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -51,5 +49,4 @@ private:
     QPushButton* m_name;
     OpenInBrowserButton* m_open;
     RunToggleButton* m_toggle;
-    AppAddress* m_address;
 };
