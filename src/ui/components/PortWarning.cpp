@@ -1,18 +1,14 @@
 #include "ui/components/PortWarning.h"
 
-#include "core/AppStore.h"
 #include "core/ProcessManager.h"
-#include "env/EnvDiscovery.h"
-#include "env/EnvEditorRegistry.h"
+#include "env/AppAddresses.h"
 #include "ui/components/PortWarningWatch.h"
 #include "ui/components/ScreenPresence.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
 
-#include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -40,11 +36,13 @@ PortWarning::PortWarning(const UIContext& context, QString appID, bool showsText
         m_process = context.processManager->process(m_appID);
         connect(m_process, &AppProcess::statusChanged, this, &PortWarning::triggerMayHaveChanged);
     }
-    if (context.store)
-        connect(context.store, &AppStore::appsChanged, this, &PortWarning::triggerMayHaveChanged);
-    if (context.envEditors)
-        connect(context.envEditors, &EnvEditorRegistry::revisionChanged, this,
-                &PortWarning::triggerMayHaveChanged);
+    if (context.addresses) {
+        connect(context.addresses, &AppAddresses::addressChanged, this,
+                [this](const QString& changed) {
+                    if (changed == m_appID)
+                        triggerMayHaveChanged();
+                });
+    }
     connect(m_watch, &PortWarningWatch::labelChanged, this, &PortWarning::showLabel);
     connect(m_presence, &ScreenPresence::changed, this, &PortWarning::presenceChanged);
     // Hidden while there is nothing to say; the place it is put in decides whether it watches.
@@ -67,13 +65,11 @@ bool PortWarning::isWatching() const
 PortWarning::Trigger PortWarning::currentTrigger() const
 {
     Trigger trigger;
-    if (m_context.store) {
-        trigger.entry = m_context.store->find(m_appID);
-    }
     if (m_process)
         trigger.status = m_process->status();
-    if (m_context.envEditors)
-        trigger.envRevision = m_context.envEditors->revision();
+    // None for an app that is not registered (any more): nothing to watch.
+    if (m_context.addresses)
+        trigger.address = m_context.addresses->address(m_appID);
     return trigger;
 }
 
@@ -85,36 +81,17 @@ void PortWarning::triggerMayHaveChanged()
     if (m_trigger == trigger)
         return;
     m_trigger = trigger;
-    static_cast<void>(restart(std::move(trigger)));
+    m_watch->restart(trigger.status, trigger.address);
 }
 
 void PortWarning::presenceChanged(bool onScreen)
 {
     if (!onScreen) {
-        ++m_generation;
         m_trigger.reset();
         m_watch->stop();
         return;
     }
     triggerMayHaveChanged();
-}
-
-QCoro::Task<> PortWarning::restart(Trigger trigger)
-{
-    const quint64 generation = ++m_generation;
-    if (!trigger.entry || trigger.status.isActive() || !trigger.entry->url) {
-        m_watch->restart(trigger.status, std::nullopt);
-        co_return;
-    }
-    const QPointer<PortWarning> self(this);
-    // Reads the app's .env files: off the main thread. Awaited as a named value: g++ 12 may
-    // destroy an awaited temporary twice.
-    QFuture<std::optional<URLResolution>> resolving =
-        QtConcurrent::run(&appURLResolution, *trigger.entry);
-    const std::optional<URLResolution> resolution = co_await resolving;
-    if (!self || generation != m_generation)
-        co_return;
-    m_watch->restart(trigger.status, resolution);
 }
 
 void PortWarning::showLabel()

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/AppEntry.h"
 #include "core/AppProcess.h"
+#include "env/URLResolution.h"
 #include "ui/UIContext.h"
 #include "ui/components/PortWarningLabel.h"
 
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -19,7 +17,7 @@ class ScreenPresence;
 // when it shows text (the detail header), present only while another process listens on the app's
 // port; otherwise the view hides itself. It watches the port itself, through the context's shared
 // PortWatch, while the widget it is placed in is on screen, and starts again at once whenever the
-// app's entry, its status or the .env editors' revision changes.
+// app's status or its address (AppAddresses) changes.
 class PortWarning : public QWidget
 {
     Q_OBJECT
@@ -47,16 +45,14 @@ private:
     // What the watch depends on; any change starts it again.
     struct Trigger
     {
-        std::optional<AppEntry> entry;
         AppProcess::Status status;
-        qint64 envRevision = 0;
+        std::optional<URLResolution> address;
         bool operator==(const Trigger&) const = default;
     };
 
     [[nodiscard]] Trigger currentTrigger() const;
     void triggerMayHaveChanged();
     void presenceChanged(bool onScreen);
-    QCoro::Task<> restart(Trigger trigger);
     void showLabel();
 
     UIContext m_context;
@@ -66,6 +62,4 @@ private:
     PortWarningWatch* m_watch;
     ScreenPresence* m_presence;
     std::optional<Trigger> m_trigger;
-    // Counts restarts: a resolution arriving for an older one is dropped.
-    quint64 m_generation = 0;
 };
