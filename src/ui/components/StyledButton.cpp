@@ -1,5 +1,6 @@
 #include "ui/components/StyledButton.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/Spinner.h"
 
 #include <QEvent>
@@ -101,8 +102,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     state.enabled = isEnabled();
     state.pressed = m_pressed;
     state.hovered = underMouse();
-    state.focusRing = hasFocus() && (focusPolicy() & Qt::TabFocus) != 0
-                      && testAttribute(Qt::WA_KeyboardFocusChange);
+    state.focusRing = FocusRing::shows(*this);
     ButtonPainter::paint(painter, rect(), m_style, state, content(), palette());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/components/SwitchCheckBox.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/Glass.h"
 #include "ui/style/Palette.h"
 
@@ -96,12 +97,11 @@ void SwitchCheckBox::paintTrack(QPainter& painter, const QRectF& track) const
     if (!enabled)
         fill = Palette::withAlpha(fill, 0.45);
     painter.fillPath(Glass::capsule(track), fill);
-    // A ring only for the keyboard's focus: a click already shows where it went.
-    if (hasFocus() && testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(
-            QPen(Palette::withAlpha(Palette::color(PaletteRole::accent, colors), 0.5), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Glass::capsule(track.adjusted(-2, -2, 2, 2)));
+    // Around the track, in the room the switch keeps above and below it.
+    if (FocusRing::shows(*this)) {
+        const QRectF outline = track.adjusted(-FocusRing::width, -FocusRing::width,
+                                              FocusRing::width, FocusRing::width);
+        FocusRing::paint(painter, outline, outline.height() / 2, colors);
     }
 
     const qreal knobSide = track.height() - 2 * knobInset;

@@ -1,6 +1,7 @@
 #include "ui/form/DetectedCommandRow.h"
 
 #include "ui/form/ReliabilityLook.h"
+#include "ui/style/FocusRing.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
@@ -92,11 +93,8 @@ void DetectedCommandRow::paintEvent(QPaintEvent*)
         painter.setBrush(Palette::withAlpha(accent, opacity));
         painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Palette::withAlpha(accent, 0.8), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    }
+    if (FocusRing::shows(*this))
+        FocusRing::paint(painter, QRectF(rect()), cornerRadius, colors);
 
     const QRect content =
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);

@@ -1,5 +1,6 @@
 #include "ui/settings/SegmentedTrack.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/Glass.h"
 #include "ui/style/Palette.h"
 
@@ -52,10 +53,8 @@ protected:
             painter.strokePath(tile, QPen(Glass::hairline(colors), 1));
             textFont.setWeight(QFont::Medium);
         }
-        if (hasFocus() && testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(Palette::color(PaletteRole::accent, colors), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-        }
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), trackRadius - 2, colors);
         painter.setFont(textFont);
         painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                     QPalette::WindowText));

@@ -1,5 +1,6 @@
 #include "ui/style/ButtonPainter.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/Glass.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -73,13 +74,18 @@ QColor labelColor(const ButtonStyle& style, const ButtonPainter::State& state,
     return palette.color(QPalette::WindowText);
 }
 
-QPainterPath shapeOf(const ButtonStyle& style, const QRectF& rect)
+qreal radiusOf(const ButtonStyle& style, const QRectF& rect)
 {
     if (style.kind == ButtonStyle::Kind::glassIcon)
-        return Glass::roundedRect(rect, tileRadius);
+        return tileRadius;
     if (style.kind == ButtonStyle::Kind::toolbarTintedIcon)
-        return Glass::roundedRect(rect, 6);
-    return Glass::capsule(rect);
+        return 6;
+    return rect.height() / 2;
+}
+
+QPainterPath shapeOf(const ButtonStyle& style, const QRectF& rect)
+{
+    return Glass::roundedRect(rect, radiusOf(style, rect));
 }
 
 void paintBackground(QPainter& painter, const QPainterPath& shape, const ButtonStyle& style,
@@ -219,14 +225,8 @@ void paint(QPainter& painter, const QRect& rect, const ButtonStyle& style, const
     }
     painter.restore();
 
-    if (state.focusRing) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::withAlpha(palette.color(QPalette::Highlight), 0.85), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shapeOf(style, shapeRect.adjusted(1, 1, -1, -1)));
-        painter.restore();
-    }
+    if (state.focusRing)
+        FocusRing::paint(painter, shapeRect, radiusOf(style, shapeRect), palette);
 }
 
 } // namespace ButtonPainter

@@ -1,5 +1,6 @@
 #include "ui/style/FusionStyle.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -9,6 +10,23 @@
 FusionStyle::FusionStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {}
+
+void FusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const
+{
+    if (element != PE_FrameFocusRect) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Asked for whenever the control has the focus; shown, like every ring, only once the focus
+    // has moved by keyboard in the window.
+    // The rectangle bounds the control's content (a label, an icon): the ring goes around it.
+    if (option->state.testFlag(State_KeyboardFocusChange)) {
+        constexpr qreal around = FocusRing::thickness;
+        FocusRing::paint(*painter, QRectF(option->rect).adjusted(-around, -around, around, around),
+                         FocusRing::plainRadius, option->palette);
+    }
+}
 
 void FusionStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
