@@ -1,12 +1,71 @@
 #include "ui/components/SegmentedPicker.h"
 
+#include "ui/style/FocusRing.h"
+#include "ui/style/Glass.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QToolButton>
+#include <QPainter>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr int trackInset = 2;
+constexpr qreal trackRadius = 7;
+constexpr qreal tileRadius = trackRadius - trackInset;
+constexpr int segmentPadding = 14;
+constexpr int segmentHeight = 22;
+
+// A segment: its text, on a raised tile while chosen.
+class Segment : public QAbstractButton
+{
+public:
+    Segment(const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setAccessibleName(text);
+        // Reached by Tab and the arrows; a click leaves the focus where it was.
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        // As wide as when chosen, so that choosing moves nothing.
+        QFont chosen = font();
+        chosen.setWeight(QFont::Medium);
+        return {QFontMetrics(chosen).horizontalAdvance(text()) + 2 * segmentPadding, segmentHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& colors = palette();
+        QFont textFont = font();
+        if (isChecked()) {
+            const QPainterPath tile =
+                Glass::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tileRadius);
+            painter.fillPath(tile, Palette::isDark(colors) ? QColor(255, 255, 255, 46)
+                                                           : QColor(255, 255, 255));
+            painter.strokePath(tile, QPen(Glass::hairline(colors), 1));
+            textFont.setWeight(QFont::Medium);
+        }
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), tileRadius, colors);
+        painter.setFont(textFont);
+        painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                    QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
 
 SegmentedPicker::SegmentedPicker(const QString& title, const QStringList& segments, QWidget* parent)
     : QWidget(parent)
@@ -14,28 +73,22 @@ SegmentedPicker::SegmentedPicker(const QString& title, const QStringList& segmen
 {
     setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(trackInset, trackInset, trackInset, trackInset);
     layout->setSpacing(0);
-    for (int i = 0; i < segments.size(); ++i) {
-        auto* button = new QToolButton(this);
-        button->setText(segments.at(i));
-        button->setAccessibleName(segments.at(i));
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_group->addButton(button, i);
-        m_segments.append(button);
-        layout->addWidget(button);
-    }
     m_group->setExclusive(true);
-    if (!m_segments.isEmpty())
-        m_segments.constFirst()->setChecked(true);
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    for (int index = 0; index < segments.size(); ++index) {
+        auto* segment = new Segment(segments.at(index), this);
+        m_group->addButton(segment, index);
+        layout->addWidget(segment);
+    }
+    if (QAbstractButton* first = m_group->button(0))
+        first->setChecked(true);
+    // Toggled rather than clicked: a screen reader's toggle checks the segment without a click.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked)
-            Q_EMIT currentChanged(id);
+            Q_EMIT chosen(index);
     });
-    restyle();
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 int SegmentedPicker::current() const
@@ -45,48 +98,26 @@ int SegmentedPicker::current() const
 
 void SegmentedPicker::setCurrent(int index)
 {
-    if (QAbstractButton* button = m_group->button(index))
-        button->setChecked(true);
+    const QSignalBlocker quiet(m_group);
+    if (QAbstractButton* segment = m_group->button(index))
+        segment->setChecked(true);
 }
 
-QToolButton* SegmentedPicker::segment(int index) const
+QAbstractButton* SegmentedPicker::segment(int index) const
 {
-    return m_segments.value(index);
+    return m_group->button(index);
 }
 
 void SegmentedPicker::setSegmentVisible(int index, bool visible)
 {
-    if (QToolButton* button = segment(index))
-        button->setVisible(visible);
+    if (QAbstractButton* segment = m_group->button(index))
+        segment->setVisible(visible);
 }
 
-void SegmentedPicker::changeEvent(QEvent* event)
+void SegmentedPicker::paintEvent(QPaintEvent*)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void SegmentedPicker::restyle()
-{
-    // Joined capsules: only the outer ends are rounded; the chosen one carries the accent wash.
-    const QPalette& colors = palette();
-    const QString border =
-        Palette::withAlpha(colors.color(QPalette::WindowText), 0.18).name(QColor::HexArgb);
-    const QString chosen =
-        Palette::withAlpha(Palette::color(PaletteRole::accent, colors), 0.18).name(QColor::HexArgb);
-    const QString text = colors.color(QPalette::WindowText).name(QColor::HexArgb);
-    for (int i = 0; i < m_segments.size(); ++i) {
-        const bool first = i == 0;
-        const bool last = i == m_segments.size() - 1;
-        m_segments.at(i)->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
-        m_segments.at(i)->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 3px 14px; color: %1; border: 1px solid %2;"
-                           " background: transparent; border-top-left-radius: %3px;"
-                           " border-bottom-left-radius: %3px; border-top-right-radius: %4px;"
-                           " border-bottom-right-radius: %4px; %5 }"
-                           " QToolButton:checked { background: %6; }")
-                .arg(text, border, QString::number(first ? 6 : 0), QString::number(last ? 6 : 0),
-                     last ? QString() : QStringLiteral("border-right: none;"), chosen));
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Glass::roundedRect(QRectF(rect()), trackRadius),
+                     Palette::withAlpha(palette().color(QPalette::WindowText), 0.08));
 }

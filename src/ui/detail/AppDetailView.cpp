@@ -121,7 +121,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     });
     connect(m_logPanel, &LogPanel::clearRequested, this,
             [this] { m_context.processManager->clearLog(m_entry.id); });
-    connect(m_picker, &SegmentedPicker::currentChanged, this, [this](int index) {
+    connect(m_picker, &SegmentedPicker::chosen, this, [this](int index) {
         setBottomTab(index == 1 ? BottomTab::environment : BottomTab::log);
     });
 

@@ -3,9 +3,9 @@
 #include "core/GeneralSettings.h"
 #include "core/LoginItem.h"
 #include "ui/components/BrowserPicker.h"
+#include "ui/components/SegmentedPicker.h"
 #include "ui/components/SwitchCheckBox.h"
 #include "ui/settings/CaptionLabel.h"
-#include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsErrorLabel.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/style/AppTheme.h"
@@ -57,7 +57,7 @@ GeneralSettingsView::GeneralSettingsView(const SettingsContext& context, QWidget
                     m_loginItem->refresh();
             });
     connect(m_context.theme, &AppTheme::appearanceChanged, this,
-            [this] { m_theme->setCurrentIndex(themeIndex(m_context.theme->theme())); });
+            [this] { m_theme->setCurrent(themeIndex(m_context.theme->theme())); });
     readSettings();
     showLoginItem();
 }
@@ -83,13 +83,14 @@ QWidget* GeneralSettingsView::buildBrowserSection()
 QWidget* GeneralSettingsView::buildGeneralSection()
 {
     auto* section = new SettingsSection(QStringLiteral("Generali"), this);
-    m_theme = new SegmentedTrack(
+    m_theme = new SegmentedPicker(
+        QStringLiteral("Tema"),
         {QStringLiteral("Sistema"), QStringLiteral("Chiaro"), QStringLiteral("Scuro")}, section);
     m_theme->setObjectName(QStringLiteral("themePicker"));
     section->addRow(QStringLiteral("Tema"), m_theme);
-    connect(m_theme, &SegmentedTrack::activated, this, [this](int index) {
+    connect(m_theme, &SegmentedPicker::chosen, this, [this](int index) {
         if (!m_writeError->report(m_context.theme->setTheme(themes[index])))
-            m_theme->setCurrentIndex(themeIndex(m_context.theme->theme()));
+            m_theme->setCurrent(themeIndex(m_context.theme->theme()));
     });
 
     m_login = new SwitchCheckBox(QStringLiteral("Avvia Orvane Deploy al login"),
@@ -134,7 +135,7 @@ void GeneralSettingsView::readSettings()
 {
     const GeneralSettings settings;
     m_browser->setSelection(settings.defaultBrowserBundleID());
-    m_theme->setCurrentIndex(themeIndex(m_context.theme->theme()));
+    m_theme->setCurrent(themeIndex(m_context.theme->theme()));
     m_menuBarExtra->setChecked(settings.showsMenuBarExtra());
     m_notifications->setChecked(settings.notifiesUnexpectedExits());
 }

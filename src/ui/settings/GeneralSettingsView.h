@@ -8,7 +8,7 @@
 class BrowserPicker;
 class CaptionLabel;
 class LoginItem;
-class SegmentedTrack;
+class SegmentedPicker;
 class SettingsErrorLabel;
 class SwitchCheckBox;
 
@@ -38,7 +38,7 @@ private:
     SettingsContext m_context;
     LoginItem* m_loginItem;
     BrowserPicker* m_browser = nullptr;
-    SegmentedTrack* m_theme = nullptr;
+    SegmentedPicker* m_theme = nullptr;
     SwitchCheckBox* m_login = nullptr;
     CaptionLabel* m_loginError = nullptr;
     SwitchCheckBox* m_menuBarExtra = nullptr;

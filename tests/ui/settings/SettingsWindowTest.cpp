@@ -10,13 +10,13 @@
 #include "core/GeneralSettings.h"
 #include "core/LoginItem.h"
 #include "core/Paths.h"
+#include "ui/components/SegmentedPicker.h"
 #include "ui/components/SwitchCheckBox.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ActivityLogModel.h"
 #include "ui/settings/ActivitySection.h"
 #include "ui/settings/CaptionLabel.h"
 #include "ui/settings/ClientSetupSection.h"
-#include "ui/settings/SegmentedTrack.h"
 #include "ui/settings/SettingsOpener.h"
 
 #include <QAction>
@@ -126,16 +126,16 @@ TEST_F(SettingsWindowTest, AScreenReadersToggleOfAThemeAppliesIt)
 TEST_F(SettingsWindowTest, TheAppearanceChangesAtOnceAndTheSwitchesWriteTheirSettings)
 {
     openWindow();
-    auto* picker = find<SegmentedTrack>("themePicker");
-    click(picker->button(2));
+    auto* picker = find<SegmentedPicker>("themePicker");
+    click(picker->segment(2));
     EXPECT_EQ(GeneralSettings().appTheme(), GeneralSettings::Theme::dark);
     EXPECT_TRUE(theme.isDark());
     EXPECT_TRUE(Palette::isDark(QApplication::palette()));
-    click(picker->button(1));
+    click(picker->segment(1));
     EXPECT_EQ(GeneralSettings().appTheme(), GeneralSettings::Theme::light);
     EXPECT_FALSE(theme.isDark());
     EXPECT_FALSE(Palette::isDark(QApplication::palette()));
-    EXPECT_EQ(picker->currentIndex(), 1);
+    EXPECT_EQ(picker->current(), 1);
 
     struct Case
     {
