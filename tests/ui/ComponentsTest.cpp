@@ -2,15 +2,18 @@
 #include "core/GeneralSettings.h"
 #include "ui/components/AppMonogram.h"
 #include "ui/components/BrowserChoice.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/FlowChips.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/StatusBadge.h"
 #include "ui/components/StatusLook.h"
 #include "ui/main/AppListModel.h"
+#include "ui/style/WindowPalettes.h"
 
 #include "../core/DesktopEntries.h"
 #include "TestEnvironment.h"
 
+#include <QLabel>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,23 @@ TEST(FlowChipsTest, WrapsOntoAsManyRowsAsTheWidthNeeds)
     EXPECT_EQ(chips.heightForWidth(chips.sizeHint().width()), oneRow);
     chips.setItems({});
     EXPECT_EQ(chips.heightForWidth(300), 0);
+}
+
+TEST(CaptionLabelTest, TakesItsColoursFromTheAppearanceInEffect)
+{
+    QWidget window;
+    window.setPalette(WindowPalettes::light());
+    auto* caption = new CaptionLabel(QStringLiteral("Impossibile salvare"), &window);
+    const auto shown = [&] { return caption->label()->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(shown(), Palette::secondaryText(WindowPalettes::light()));
+    caption->setRole(PaletteRole::stop);
+    EXPECT_EQ(shown(), Palette::color(PaletteRole::stop, false));
+    window.setPalette(WindowPalettes::dark());
+    EXPECT_EQ(shown(), Palette::color(PaletteRole::stop, true));
+    caption->setRole(std::nullopt);
+    EXPECT_EQ(shown(), Palette::secondaryText(WindowPalettes::dark()));
+    caption->setText(QStringLiteral("Salvato"));
+    EXPECT_EQ(caption->accessibleName(), "Salvato");
 }
 
 struct TipCase

@@ -1,19 +1,23 @@
 #include "ui/detail/RestartHint.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/style/Icons.h"
-#include "ui/style/TextStyles.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int spacing = 10;
+
+} // namespace
+
 RestartHint::RestartHint(QWidget* parent)
     : Card(parent)
-    , m_icon(new QLabel(this))
-    , m_text(new QLabel(QStringLiteral("Riavvia per applicare le modifiche ai file .env."), this))
+    , m_text(new CaptionLabel(QStringLiteral("Riavvia per applicare le modifiche ai file .env."),
+                              this))
     , m_restart(new StyledButton(
           ButtonStyle::solidAction(PaletteRole::accentDeep, PaletteRole::onAccentDeep), this))
     , m_close(new QToolButton(this))
@@ -21,7 +25,12 @@ RestartHint::RestartHint(QWidget* parent)
     setObjectName(QStringLiteral("restartHint"));
     setTint(PaletteRole::accent);
     m_text->setObjectName(QStringLiteral("restartHintText"));
-    m_text->setWordWrap(true);
+    m_text->setTextStyle(TextStyle::body);
+    m_text->setPrimary(true);
+    m_text->setSymbol(Symbol::restartCircle);
+    m_text->setSymbolRole(PaletteRole::accent);
+    m_text->setSymbolStyle(TextStyle::title2);
+    m_text->setSymbolGap(spacing);
     m_restart->setObjectName(QStringLiteral("restartHintButton"));
     m_restart->setText(QStringLiteral("Riavvia"));
     m_restart->setAccessibleName(QStringLiteral("Riavvia"));
@@ -29,11 +38,12 @@ RestartHint::RestartHint(QWidget* parent)
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Chiudi"));
     m_close->setAccessibleName(QStringLiteral("Chiudi"));
+    // Drawn in the palette's colour of the moment, it follows a change of appearance by itself.
+    m_close->setIcon(Icons::icon(Symbol::close));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(m_icon);
+    row->setSpacing(spacing);
     row->addWidget(m_text, 1);
     row->addWidget(m_restart);
     row->addWidget(m_close);
@@ -41,21 +51,4 @@ RestartHint::RestartHint(QWidget* parent)
 
     connect(m_restart, &QAbstractButton::clicked, this, &RestartHint::restartRequested);
     connect(m_close, &QAbstractButton::clicked, this, &RestartHint::dismissed);
-    restyle();
-}
-
-void RestartHint::changeEvent(QEvent* event)
-{
-    Card::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void RestartHint::restyle()
-{
-    const QFont title = TextStyles::font(TextStyle::title2);
-    const int side = QFontMetrics(title).height();
-    m_icon->setPixmap(Icons::pixmap(Symbol::restartCircle, side, devicePixelRatioF(),
-                                    Palette::color(PaletteRole::accent, palette())));
-    m_close->setIcon(Icons::icon(Symbol::close));
 }

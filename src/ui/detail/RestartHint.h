@@ -2,7 +2,7 @@
 
 #include "ui/style/Card.h"
 
-class QLabel;
+class CaptionLabel;
 class QToolButton;
 class StyledButton;
 
@@ -19,14 +19,8 @@ Q_SIGNALS:
     void restartRequested();
     void dismissed();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
-
-    QLabel* m_icon;
-    QLabel* m_text;
+    CaptionLabel* m_text;
     StyledButton* m_restart;
     QToolButton* m_close;
 };

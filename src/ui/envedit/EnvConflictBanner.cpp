@@ -1,18 +1,23 @@
 #include "ui/envedit/EnvConflictBanner.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
-#include "ui/envedit/EnvNotice.h"
 
 #include <QHBoxLayout>
 
 EnvConflictBanner::EnvConflictBanner(QWidget* parent)
     : QWidget(parent)
-    , m_notice(new EnvNotice(Symbol::warning, PaletteRole::warning, std::nullopt,
-                             TextStyle::callout, this))
+    , m_notice(new CaptionLabel(
+          QStringLiteral("Il file è cambiato sul disco mentre lo modificavi."), this))
     , m_reload(new StyledButton(ButtonStyle::glassTinted(std::nullopt, ControlSize::small), this))
 {
     setObjectName(QStringLiteral("conflictBanner"));
-    m_notice->setText(QStringLiteral("Il file è cambiato sul disco mentre lo modificavi."));
+    m_notice->setTextStyle(TextStyle::callout);
+    m_notice->setPrimary(true);
+    m_notice->setSelectable(true);
+    m_notice->setSymbol(Symbol::warning);
+    m_notice->setSymbolRole(PaletteRole::warning);
+    m_notice->setSymbolGap(6);
     m_reload->setObjectName(QStringLiteral("conflictReloadButton"));
     m_reload->setText(QStringLiteral("Ricarica e scarta le modifiche"));
     auto* layout = new QHBoxLayout(this);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class EnvNotice;
+class CaptionLabel;
 class StyledButton;
 
 // Shown while another program's change waits behind the user's unsaved edits: says so, and
@@ -14,13 +14,13 @@ class EnvConflictBanner : public QWidget
 public:
     explicit EnvConflictBanner(QWidget* parent = nullptr);
 
-    [[nodiscard]] EnvNotice& notice() const { return *m_notice; }
+    [[nodiscard]] CaptionLabel& notice() const { return *m_notice; }
     [[nodiscard]] StyledButton& reloadButton() const { return *m_reload; }
 
 Q_SIGNALS:
     void reloadRequested();
 
 private:
-    EnvNotice* m_notice;
+    CaptionLabel* m_notice;
     StyledButton* m_reload;
 };

@@ -2,10 +2,10 @@
 
 #include "env/EnvDiscovery.h"
 #include "env/EnvEditorRegistry.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/envedit/EnvConflictBanner.h"
 #include "ui/envedit/EnvEditorToolRow.h"
-#include "ui/envedit/EnvNotice.h"
 #include "ui/envedit/EnvTable.h"
 #include "ui/envedit/FileOpening.h"
 
@@ -30,13 +30,17 @@ EnvEditorView::EnvEditorView(EnvEditorRegistry& registry, Prompter& prompter, Ap
     , m_entry(std::move(entry))
     , m_toolRow(new EnvEditorToolRow(this))
     , m_conflictBanner(new EnvConflictBanner(this))
-    , m_loadError(new EnvNotice(Symbol::errorOctagon, PaletteRole::stop, PaletteRole::stop,
-                                TextStyle::callout, this))
+    , m_loadError(new CaptionLabel(QString(), this))
     , m_table(new EnvTable(this))
     , m_saveAction(new QAction(QStringLiteral("Salva"), this))
 {
     setObjectName(QStringLiteral("envEditor"));
     m_loadError->setObjectName(QStringLiteral("loadError"));
+    m_loadError->setTextStyle(TextStyle::callout);
+    m_loadError->setRole(PaletteRole::stop);
+    m_loadError->setSelectable(true);
+    m_loadError->setSymbol(Symbol::errorOctagon);
+    m_loadError->setSymbolGap(6);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);

@@ -15,7 +15,7 @@ class EnvConflictBanner;
 class EnvEditorModel;
 class EnvEditorRegistry;
 class EnvEditorToolRow;
-class EnvNotice;
+class CaptionLabel;
 class EnvTable;
 class QAction;
 class Prompter;
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] QAction& saveAction() const { return *m_saveAction; }
     [[nodiscard]] EnvEditorToolRow& toolRow() const { return *m_toolRow; }
     [[nodiscard]] EnvConflictBanner& conflictBanner() const { return *m_conflictBanner; }
-    [[nodiscard]] EnvNotice& loadErrorNotice() const { return *m_loadError; }
+    [[nodiscard]] CaptionLabel& loadErrorNotice() const { return *m_loadError; }
     [[nodiscard]] EnvTable& table() const { return *m_table; }
 
 Q_SIGNALS:
@@ -105,7 +105,7 @@ private:
 
     EnvEditorToolRow* m_toolRow;
     EnvConflictBanner* m_conflictBanner;
-    EnvNotice* m_loadError;
+    CaptionLabel* m_loadError;
     EnvTable* m_table;
     QAction* m_saveAction;
 };

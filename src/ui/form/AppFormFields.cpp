@@ -1,10 +1,10 @@
 #include "ui/form/AppFormFields.h"
 
 #include "ui/components/BrowserPicker.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/NotesEdit.h"
-#include "ui/settings/CaptionLabel.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

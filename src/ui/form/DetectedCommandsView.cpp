@@ -1,8 +1,8 @@
 #include "ui/form/DetectedCommandsView.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/SectionLabel.h"
 #include "ui/form/DetectedCommandRow.h"
-#include "ui/settings/CaptionLabel.h"
 
 #include <QVBoxLayout>
 

@@ -1,10 +1,10 @@
 #include "ui/settings/ActivitySection.h"
 
 #include "agents/MCPActivityLog.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/settings/ActivityLogModel.h"
 #include "ui/settings/ActivityRowDelegate.h"
-#include "ui/settings/CaptionLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

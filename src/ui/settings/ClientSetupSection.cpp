@@ -1,8 +1,8 @@
 #include "ui/settings/ClientSetupSection.h"
 
 #include "agents/ClaudeDesktopConfig.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/style/Glass.h"
 
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "agents/MCPSettings.h"
 #include "agents/http/MCPHTTPEndpoint.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/SwitchCheckBox.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/settings/SettingsErrorLabel.h"
 #include "ui/settings/TokenRow.h"
 

@@ -1,7 +1,7 @@
 #include "ui/settings/PermissionsSection.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/SwitchCheckBox.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/settings/SettingsErrorLabel.h"
 
 PermissionsSection::PermissionsSection(SettingsErrorLabel* writeError, QWidget* parent)

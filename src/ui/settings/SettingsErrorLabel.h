@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/CaptionLabel.h"
+#include "ui/components/CaptionLabel.h"
 
 #include <expected>
 

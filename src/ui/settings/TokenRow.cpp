@@ -1,7 +1,7 @@
 #include "ui/settings/TokenRow.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/style/Icons.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "EnvEditorViewFixture.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/envedit/EnvConflictBanner.h"
 #include "ui/envedit/EnvEditorToolRow.h"
-#include "ui/envedit/EnvNotice.h"
 #include "ui/envedit/EnvTable.h"
 #include "ui/envedit/EnvTableModel.h"
 

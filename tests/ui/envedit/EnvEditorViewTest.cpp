@@ -1,10 +1,10 @@
 #include "EnvEditorViewFixture.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/envedit/CapsuleLabel.h"
 #include "ui/envedit/EnvConflictBanner.h"
 #include "ui/envedit/EnvEditorToolRow.h"
-#include "ui/envedit/EnvNotice.h"
 #include "ui/envedit/EnvTable.h"
 #include "ui/envedit/EnvTableModel.h"
 #include "ui/envedit/EnvTableView.h"

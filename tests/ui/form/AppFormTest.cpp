@@ -3,6 +3,7 @@
 #include "agents/MCPSettings.h"
 #include "env/ProjectDetector.h"
 #include "ui/components/BrowserPicker.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/form/AppFormFields.h"
 #include "ui/form/AppFormOpening.h"
@@ -11,7 +12,6 @@
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/FolderChooser.h"
 #include "ui/form/NotesEdit.h"
-#include "ui/settings/CaptionLabel.h"
 
 #include <QAction>
 #include <QCoreApplication>

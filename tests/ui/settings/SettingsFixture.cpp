@@ -2,7 +2,7 @@
 
 #include "agents/MCPService.h"
 #include "core/BrowserCatalog.h"
-#include "ui/settings/CaptionLabel.h"
+#include "ui/components/CaptionLabel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 #include "agents/MCPSettings.h"
 #include "agents/http/HTTPToken.h"
 #include "agents/http/MCPHTTPEndpoint.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/SwitchCheckBox.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/settings/HTTPServerSection.h"
 #include "ui/settings/TokenRow.h"
 

@@ -10,12 +10,12 @@
 #include "core/GeneralSettings.h"
 #include "core/LoginItem.h"
 #include "core/Paths.h"
+#include "ui/components/CaptionLabel.h"
 #include "ui/components/SegmentedPicker.h"
 #include "ui/components/SwitchCheckBox.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ActivityLogModel.h"
 #include "ui/settings/ActivitySection.h"
-#include "ui/settings/CaptionLabel.h"
 #include "ui/settings/ClientSetupSection.h"
 #include "ui/settings/SettingsOpener.h"
 

@@ -1,10 +1,16 @@
-#include "ui/settings/CaptionLabel.h"
+#include "ui/components/CaptionLabel.h"
 
 #include "ui/style/Icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+namespace {
+
+constexpr int defaultSymbolGap = 5;
+
+} // namespace
 
 CaptionLabel::CaptionLabel(const QString& text, QWidget* parent)
     : QWidget(parent)
@@ -13,7 +19,7 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    layout->setSpacing(defaultSymbolGap);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);
     m_icon->hide();
@@ -21,6 +27,7 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent)
     // A long path is one word: it wraps anywhere rather than widening the form.
     m_text->setMinimumWidth(1);
     m_text->setTextFormat(Qt::PlainText);
+    setAccessibleName(text);
     restyle();
 }
 
@@ -32,6 +39,7 @@ QString CaptionLabel::text() const
 void CaptionLabel::setText(const QString& text)
 {
     m_text->setText(text);
+    setAccessibleName(text);
 }
 
 void CaptionLabel::setRole(std::optional<PaletteRole> role)
@@ -45,15 +53,6 @@ void CaptionLabel::setRole(std::optional<PaletteRole> role)
 void CaptionLabel::setPrimary(bool primary)
 {
     m_primary = primary;
-    restyle();
-}
-
-void CaptionLabel::setSymbol(std::optional<Symbol> symbol)
-{
-    if (symbol == m_symbol)
-        return;
-    m_symbol = symbol;
-    m_icon->setVisible(symbol.has_value());
     restyle();
 }
 
@@ -71,10 +70,43 @@ void CaptionLabel::setSelectable(bool selectable)
     m_text->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
+void CaptionLabel::setSymbol(std::optional<Symbol> symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    m_icon->setVisible(symbol.has_value());
+    restyle();
+}
+
+void CaptionLabel::setSymbolRole(std::optional<PaletteRole> role)
+{
+    m_symbolRole = role;
+    restyle();
+}
+
+void CaptionLabel::setSymbolStyle(std::optional<TextStyle> style)
+{
+    m_symbolStyle = style;
+    restyle();
+}
+
+void CaptionLabel::setSymbolGap(int gap)
+{
+    layout()->setSpacing(gap);
+}
+
 void CaptionLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
         restyle();
+        break;
+    default:
+        break;
+    }
     QWidget::changeEvent(event);
 }
 
@@ -94,10 +126,16 @@ void CaptionLabel::restyle()
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         textPalette.setColor(group, QPalette::WindowText, color);
     m_text->setPalette(textPalette);
-    if (m_symbol) {
-        const int side = QFontMetrics(font).ascent();
-        m_icon->setPixmap(Icons::pixmap(*m_symbol, side, devicePixelRatioF(), color));
-        // Centred on the first line of text.
-        m_icon->setContentsMargins(0, (QFontMetrics(font).height() - side) / 2, 0, 0);
-    }
+    if (!m_symbol)
+        return;
+    const QColor symbolColor =
+        m_symbolRole && isEnabled() ? Palette::color(*m_symbolRole, palette()) : color;
+    const QFontMetrics metrics(font);
+    const int side =
+        m_symbolStyle ? QFontMetrics(TextStyles::font(*m_symbolStyle)).height() : metrics.ascent();
+    m_icon->setPixmap(Icons::pixmap(*m_symbol, side, devicePixelRatioF(), symbolColor));
+    // A symbol of the text's size sits on the first line of text; a larger one leads the whole
+    // caption, centred beside it.
+    layout()->setAlignment(m_icon, m_symbolStyle ? Qt::Alignment() : Qt::AlignTop);
+    m_icon->setContentsMargins(0, m_symbolStyle ? 0 : (metrics.height() - side) / 2, 0, 0);
 }
