@@ -1,5 +1,6 @@
 #include "ui/envedit/EnvRowDelegate.h"
 
+#include "ui/components/RowButtons.h"
 #include "ui/envedit/EnvTableModel.h"
 #include "ui/envedit/EnvValueEditor.h"
 #include "ui/style/Glass.h"
@@ -55,10 +56,9 @@ EnvRowLayout EnvRowDelegate::layout(const QRect& rowRect, int row) const
     return {m_metrics, rowRect, EnvRowLayout::shapeOf(m_model, row)};
 }
 
-void EnvRowDelegate::setPointer(int row, EnvRowPainter::Pointer pointer)
+void EnvRowDelegate::setRowButtons(const RowButtons* buttons)
 {
-    m_pointerRow = row;
-    m_pointer = pointer;
+    m_buttons = buttons;
 }
 
 QString EnvRowDelegate::toolTip(int row, EnvRowPart part) const
@@ -97,8 +97,9 @@ void EnvRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->fillPath(Glass::roundedRect(QRectF(rowLayout.box), 8),
                           Palette::withAlpha(option.palette.color(QPalette::Highlight), 0.10));
     }
-    const EnvRowPainter::Pointer pointer =
-        row == m_pointerRow ? m_pointer : EnvRowPainter::Pointer{};
+    EnvRowPainter::Pointer pointer;
+    if (m_buttons)
+        pointer = {m_buttons->hovered<EnvRowPart>(index), m_buttons->down<EnvRowPart>(index)};
     EnvRowPainter::paintRow(*painter, rowLayout, m_model, row, m_metrics, option.palette, pointer);
     painter->restore();
 }

@@ -3,9 +3,11 @@
 #include "ui/envedit/EnvRowLayout.h"
 #include "ui/envedit/EnvRowPainter.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class EnvTableModel;
+class RowButtons;
 
 // Draws the rows of an EnvTableModel (see EnvRowPainter), sizes them by kind, and opens a field
 // over a value when the view asks to edit a row: a value field bound to the session, each change
@@ -24,10 +26,8 @@ public:
     [[nodiscard]] int rowHeight(int row) const;
     [[nodiscard]] EnvRowLayout layout(const QRect& rowRect, int row) const;
 
-    // The row under the pointer and the part it is over or pressing, for the buttons' looks.
-    void setPointer(int row, EnvRowPainter::Pointer pointer);
-    [[nodiscard]] int pointerRow() const { return m_pointerRow; }
-    [[nodiscard]] const EnvRowPainter::Pointer& pointer() const { return m_pointer; }
+    // Where the pointer is and what it holds down, for the buttons' hovered and pressed looks.
+    void setRowButtons(const RowButtons* buttons);
 
     // The tooltip of a part of a row; empty for none.
     [[nodiscard]] QString toolTip(int row, EnvRowPart part) const;
@@ -48,6 +48,5 @@ public:
 private:
     const EnvTableModel& m_model;
     EnvRowMetrics m_metrics;
-    int m_pointerRow = -1;
-    EnvRowPainter::Pointer m_pointer;
+    QPointer<const RowButtons> m_buttons;
 };

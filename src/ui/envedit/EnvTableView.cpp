@@ -1,5 +1,6 @@
 #include "ui/envedit/EnvTableView.h"
 
+#include "ui/components/RowButtons.h"
 #include "ui/envedit/EnvRowDelegate.h"
 #include "ui/envedit/EnvTableModel.h"
 
@@ -40,7 +41,12 @@ EnvTableView::EnvTableView(EnvTableModel& model, QWidget* parent)
     : QListView(parent)
     , m_model(model)
     , m_delegate(new EnvRowDelegate(model, this))
+    , m_buttons(new RowButtons(this))
 {
+    m_delegate->setRowButtons(m_buttons);
+    connect(m_buttons, &RowButtons::clicked, this, [this](const QModelIndex& index, int part) {
+        activate(index.row(), static_cast<EnvRowPart>(part));
+    });
     setObjectName(QStringLiteral("envTable"));
     setModel(&model);
     setItemDelegate(m_delegate);
@@ -76,7 +82,7 @@ EnvTableView::Hit EnvTableView::hitAt(const QPoint& point) const
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
         return {};
-    return {index.row(), m_delegate->layout(visualRect(index), index.row()).partAt(point)};
+    return {index, m_delegate->layout(visualRect(index), index.row()).partAt(point)};
 }
 
 void EnvTableView::activate(int row, EnvRowPart part)
@@ -102,16 +108,10 @@ void EnvTableView::activate(int row, EnvRowPart part)
     }
 }
 
-void EnvTableView::setPointer(const Hit& hover, EnvRowPart pressed)
+void EnvTableView::hover(const Hit& hit)
 {
-    const int previousRow = m_delegate->pointerRow();
-    m_hover = hover;
-    m_delegate->setPointer(hover.row, {hover.part, pressed});
-    for (const int row : {previousRow, hover.row}) {
-        if (row >= 0)
-            viewport()->update(visualRect(m_model.index(row)));
-    }
-    viewport()->setCursor(isText(hover.part) ? Qt::IBeamCursor : Qt::ArrowCursor);
+    m_buttons->hover(hit.index, hit.part);
+    viewport()->setCursor(isText(hit.part) ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 void EnvTableView::editAt(int row, const QPoint& point)
@@ -130,38 +130,33 @@ void EnvTableView::editAt(int row, const QPoint& point)
 void EnvTableView::mousePressEvent(QMouseEvent* event)
 {
     const Hit hit = hitAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || hit.row < 0) {
+    if (event->button() != Qt::LeftButton || !hit.index.isValid()) {
         QListView::mousePressEvent(event);
         return;
     }
     // Taking the focus closes a field open elsewhere, committing what it holds.
     setFocus(Qt::MouseFocusReason);
     if (isButton(hit.part)) {
-        m_pressed = hit;
-        setPointer(hit, hit.part);
+        m_buttons->press(hit.index, hit.part);
         return;
     }
     if (isText(hit.part)) {
-        editAt(hit.row, event->position().toPoint());
+        editAt(hit.index.row(), event->position().toPoint());
         return;
     }
-    setCurrentIndex(m_model.index(hit.row));
+    setCurrentIndex(hit.index);
 }
 
 void EnvTableView::mouseMoveEvent(QMouseEvent* event)
 {
-    const Hit hit = hitAt(event->position().toPoint());
-    if (hit != m_hover)
-        setPointer(hit, hit == m_pressed ? m_pressed.part : EnvRowPart::none);
+    hover(hitAt(event->position().toPoint()));
 }
 
 void EnvTableView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const Hit pressed = std::exchange(m_pressed, Hit{});
     const Hit hit = hitAt(event->position().toPoint());
-    setPointer(hit, EnvRowPart::none);
-    if (pressed.row >= 0 && hit == pressed)
-        activate(pressed.row, pressed.part);
+    hover(hit);
+    m_buttons->release(hit.index, hit.part);
 }
 
 void EnvTableView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -172,7 +167,7 @@ void EnvTableView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void EnvTableView::leaveEvent(QEvent* event)
 {
-    setPointer({}, EnvRowPart::none);
+    hover({});
     QListView::leaveEvent(event);
 }
 
@@ -211,14 +206,14 @@ bool EnvTableView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const Hit hit = hitAt(help->pos());
-        const QString text = hit.row >= 0 ? m_delegate->toolTip(hit.row, hit.part) : QString();
+        const int row = hit.index.row();
+        const QString text = hit.index.isValid() ? m_delegate->toolTip(row, hit.part) : QString();
         if (text.isEmpty())
             QToolTip::hideText();
         else
             QToolTip::showText(help->globalPos(), text, viewport(),
-                               partRect(hit.row, hit.part).isValid()
-                                   ? partRect(hit.row, hit.part)
-                                   : visualRect(m_model.index(hit.row)));
+                               partRect(row, hit.part).isValid() ? partRect(row, hit.part)
+                                                                 : visualRect(hit.index));
         return true;
     }
     return QListView::viewportEvent(event);

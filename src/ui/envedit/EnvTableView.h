@@ -6,6 +6,7 @@
 
 class EnvRowDelegate;
 class EnvTableModel;
+class RowButtons;
 
 // The rows of the .env table: a list over EnvTableModel whose rows are drawn by EnvRowDelegate,
 // never a widget per row, so a file of a hundred thousand lines opens and scrolls like a short
@@ -49,19 +50,17 @@ protected:
 private:
     struct Hit
     {
-        int row = -1;
+        QModelIndex index;
         EnvRowPart part = EnvRowPart::none;
-        bool operator==(const Hit&) const = default;
     };
 
     [[nodiscard]] Hit hitAt(const QPoint& point) const;
-    void setPointer(const Hit& hover, EnvRowPart pressed);
+    void hover(const Hit& hit);
     // Opens the row's field and puts the cursor where the click was.
     void editAt(int row, const QPoint& point);
     void contentChanged();
 
     EnvTableModel& m_model;
     EnvRowDelegate* m_delegate;
-    Hit m_hover;
-    Hit m_pressed;
+    RowButtons* m_buttons;
 };

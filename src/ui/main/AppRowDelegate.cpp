@@ -9,6 +9,7 @@
 #include "ui/components/PortWarning.h"
 #include "ui/components/PortWarningLabel.h"
 #include "ui/components/PortWarningRows.h"
+#include "ui/components/RowButtons.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
 #include "ui/components/StatusLook.h"
@@ -174,16 +175,9 @@ QRect AppRowDelegate::portWarningRect(const QRect& row, const QModelIndex& index
             size, size};
 }
 
-void AppRowDelegate::setHovered(const QPersistentModelIndex& index, Part part)
+void AppRowDelegate::setRowButtons(const RowButtons* buttons)
 {
-    m_hoveredIndex = index;
-    m_hoveredPart = part;
-}
-
-void AppRowDelegate::setPressed(const QPersistentModelIndex& index, Part part)
-{
-    m_pressedIndex = index;
-    m_pressedPart = part;
+    m_buttons = buttons;
 }
 
 QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -224,24 +218,21 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         parts.folder, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(folderFont()).elidedText(entry.folder, Qt::ElideLeft, parts.folder.width()));
 
+    const Part hovered = m_buttons ? m_buttons->hovered<Part>(index) : Part::none;
+    const Part down = m_buttons ? m_buttons->down<Part>(index) : Part::none;
+    // The open button is one button whichever of its two parts the pointer is on.
+    const auto isOpen = [](Part part) { return part == Part::openMain || part == Part::openMenu; };
     const auto stateOf = [&](Part part, bool enabled) {
         ButtonPainter::State state;
         state.enabled = enabled;
-        const bool here = QModelIndex(m_hoveredIndex) == index;
-        const bool mine = part == Part::openMain || part == Part::openMenu
-                              ? (m_hoveredPart == Part::openMain || m_hoveredPart == Part::openMenu)
-                              : m_hoveredPart == part;
-        state.hovered = here && mine;
-        state.pressed = QModelIndex(m_pressedIndex) == index && m_pressedPart == part ? 1.0 : 0.0;
+        state.hovered = isOpen(part) ? isOpen(hovered) : hovered == part;
+        state.pressed = (isOpen(part) ? isOpen(down) : down == part) ? 1.0 : 0.0;
         return state;
     };
     if (!parts.open.isNull()) {
-        const bool enabled = isActive(index, Part::openMain);
-        ButtonPainter::State state = stateOf(Part::openMain, enabled);
-        if (QModelIndex(m_pressedIndex) == index && m_pressedPart == Part::openMenu)
-            state.pressed = 1.0;
-        ButtonPainter::paint(*painter, parts.open, openStyle(status), state, openContent(),
-                             palette);
+        ButtonPainter::paint(*painter, parts.open, openStyle(status),
+                             stateOf(Part::openMain, isActive(index, Part::openMain)),
+                             openContent(), palette);
     }
     ButtonPainter::paint(*painter, parts.toggle, RunToggleButton::style(status),
                          stateOf(Part::toggle, isActive(index, Part::toggle)),

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 class BrowserCatalog;
 class PortWarningRows;
+class RowButtons;
 
 // Paints one app of the list: monogram, name and folder, the compact open button when the app
 // has an address, the run toggle and the status dot, over the selected-row mark instead of the
@@ -63,15 +63,11 @@ public:
     // Where a row's port warning is drawn; empty when it has none.
     [[nodiscard]] QRect portWarningRect(const QRect& row, const QModelIndex& index) const;
 
-    // The part under the pointer and the part held down, drawn as hovered and pressed.
-    void setHovered(const QPersistentModelIndex& index, Part part);
-    void setPressed(const QPersistentModelIndex& index, Part part);
+    // Where the pointer is and what it holds down, for the buttons' hovered and pressed looks.
+    void setRowButtons(const RowButtons* buttons);
 
 private:
     QPointer<BrowserCatalog> m_catalog;
     QPointer<PortWarningRows> m_portWarnings;
-    QPersistentModelIndex m_hoveredIndex;
-    Part m_hoveredPart = Part::none;
-    QPersistentModelIndex m_pressedIndex;
-    Part m_pressedPart = Part::none;
+    QPointer<const RowButtons> m_buttons;
 };

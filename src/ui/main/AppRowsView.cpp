@@ -1,5 +1,6 @@
 #include "ui/main/AppRowsView.h"
 
+#include "ui/components/RowButtons.h"
 #include "ui/main/AppListModel.h"
 #include "ui/style/Spinner.h"
 
@@ -12,9 +13,11 @@
 AppRowsView::AppRowsView(AppRowDelegate* delegate, QWidget* parent)
     : QListView(parent)
     , m_delegate(delegate)
+    , m_buttons(new RowButtons(this))
     , m_animation(new QTimer(this))
 {
     delegate->setParent(this);
+    delegate->setRowButtons(m_buttons);
     setItemDelegate(delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -31,6 +34,9 @@ AppRowsView::AppRowsView(AppRowDelegate* delegate, QWidget* parent)
     setAutoFillBackground(false);
     m_animation->setInterval(Spinner::frameInterval);
     connect(m_animation, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(m_buttons, &RowButtons::clicked, this, [this](const QModelIndex& index, int part) {
+        buttonClicked(index, static_cast<AppRowDelegate::Part>(part));
+    });
 }
 
 void AppRowsView::setAnimating(bool animating)
@@ -41,31 +47,33 @@ void AppRowsView::setAnimating(bool animating)
         m_animation->stop();
 }
 
+AppRowsView::Hit AppRowsView::hitAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return {};
+    return {index, AppRowDelegate::partAt(visualRect(index), index, pos)};
+}
+
 void AppRowsView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    const QModelIndex index = indexAt(pos);
-    if (event->button() == Qt::LeftButton && index.isValid()) {
-        const AppRowDelegate::Part part = AppRowDelegate::partAt(visualRect(index), index, pos);
-        // A row's button acts on its own, without selecting the row or starting a drag.
-        if (part != AppRowDelegate::Part::none && part != AppRowDelegate::Part::statusDot) {
-            if (AppRowDelegate::isActive(index, part)) {
-                m_pressedIndex = index;
-                m_pressedPart = part;
-                m_delegate->setPressed(index, part);
-                viewport()->update(visualRect(index));
-            }
-            event->accept();
-            return;
-        }
+    const Hit hit = hitAt(event->position().toPoint());
+    // A row's button acts on its own, without selecting the row or starting a drag.
+    if (event->button() == Qt::LeftButton && hit.part != AppRowDelegate::Part::none
+        && hit.part != AppRowDelegate::Part::statusDot) {
+        if (AppRowDelegate::isActive(hit.index, hit.part))
+            m_buttons->press(hit.index, hit.part);
+        event->accept();
+        return;
     }
     QListView::mousePressEvent(event);
 }
 
 void AppRowsView::mouseMoveEvent(QMouseEvent* event)
 {
-    hover(event->position().toPoint());
-    if (m_pressedIndex.isValid()) {
+    const Hit hit = hitAt(event->position().toPoint());
+    m_buttons->hover(hit.index, hit.part);
+    if (m_buttons->isPressing()) {
         event->accept();
         return;
     }
@@ -74,42 +82,29 @@ void AppRowsView::mouseMoveEvent(QMouseEvent* event)
 
 void AppRowsView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_pressedIndex.isValid()) {
+    if (!m_buttons->isPressing()) {
         QListView::mouseReleaseEvent(event);
         return;
     }
-    const QModelIndex index = m_pressedIndex;
-    const AppRowDelegate::Part part = m_pressedPart;
-    m_pressedIndex = QPersistentModelIndex();
-    m_pressedPart = AppRowDelegate::Part::none;
-    m_delegate->setPressed({}, AppRowDelegate::Part::none);
-    viewport()->update(visualRect(index));
-    const QPoint pos = event->position().toPoint();
-    const QRect row = visualRect(index);
-    if (indexAt(pos) == index && AppRowDelegate::partAt(row, index, pos) == part
-        && AppRowDelegate::isActive(index, part)) {
-        const AppRowDelegate::Layout parts = AppRowDelegate::layout(row, index);
-        Q_EMIT partClicked(index, part,
-                           part == AppRowDelegate::Part::toggle ? parts.toggle : parts.open);
-    }
+    const Hit hit = hitAt(event->position().toPoint());
+    m_buttons->release(hit.index, hit.part);
     event->accept();
+}
+
+void AppRowsView::buttonClicked(const QModelIndex& index, AppRowDelegate::Part part)
+{
+    // The app may have changed while the button was held.
+    if (!AppRowDelegate::isActive(index, part))
+        return;
+    const AppRowDelegate::Layout parts = AppRowDelegate::layout(visualRect(index), index);
+    Q_EMIT partClicked(index, part,
+                       part == AppRowDelegate::Part::toggle ? parts.toggle : parts.open);
 }
 
 void AppRowsView::leaveEvent(QEvent* event)
 {
-    m_delegate->setHovered({}, AppRowDelegate::Part::none);
-    viewport()->update();
+    m_buttons->leave();
     QListView::leaveEvent(event);
-}
-
-void AppRowsView::hover(const QPoint& pos)
-{
-    const QModelIndex index = indexAt(pos);
-    const AppRowDelegate::Part part = index.isValid()
-                                          ? AppRowDelegate::partAt(visualRect(index), index, pos)
-                                          : AppRowDelegate::Part::none;
-    m_delegate->setHovered(index, part);
-    viewport()->update();
 }
 
 void AppRowsView::keyPressEvent(QKeyEvent* event)

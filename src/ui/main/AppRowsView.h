@@ -3,9 +3,9 @@
 #include "ui/main/AppRowDelegate.h"
 
 #include <QListView>
-#include <QPersistentModelIndex>
 
 class QTimer;
+class RowButtons;
 
 // The list of app rows: one selected row at most, rows dragged to a new place, the painted
 // buttons of each row clickable, and the keyboard reaching every action (Space starts or stops
@@ -39,10 +39,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void hover(const QPoint& pos);
+    struct Hit
+    {
+        QModelIndex index;
+        AppRowDelegate::Part part = AppRowDelegate::Part::none;
+    };
+    [[nodiscard]] Hit hitAt(const QPoint& pos) const;
+    void buttonClicked(const QModelIndex& index, AppRowDelegate::Part part);
 
     AppRowDelegate* m_delegate;
-    QPersistentModelIndex m_pressedIndex;
-    AppRowDelegate::Part m_pressedPart = AppRowDelegate::Part::none;
+    RowButtons* m_buttons;
     QTimer* m_animation;
 };
