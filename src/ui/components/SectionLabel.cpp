@@ -1,12 +1,18 @@
 #include "ui/components/SectionLabel.h"
 
 #include "ui/style/Icons.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+namespace {
+
+const TextLook titleLook{
+    .style = TextStyle::subheadline, .weight = QFont::DemiBold, .color = TextShade::secondary};
+
+} // namespace
 
 SectionLabel::SectionLabel(const QString& title, std::optional<Symbol> symbol, QWidget* parent)
     : QWidget(parent)
@@ -25,7 +31,9 @@ SectionLabel::SectionLabel(const QString& title, std::optional<Symbol> symbol, Q
     layout->addStretch();
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     setAccessibleName(title);
-    restyle();
+    titleLook.follow(m_title);
+    if (m_icon)
+        ThemeFollower::follow(this, [this] { restyleIcon(); });
 }
 
 QString SectionLabel::title() const
@@ -33,23 +41,9 @@ QString SectionLabel::title() const
     return m_title->text();
 }
 
-void SectionLabel::changeEvent(QEvent* event)
+void SectionLabel::restyleIcon()
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
-void SectionLabel::restyle()
-{
-    const QFont font = TextStyles::font(TextStyle::subheadline, QFont::DemiBold);
-    const QColor color = Palette::secondaryText(palette());
-    m_title->setFont(font);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, color);
-    m_title->setPalette(titlePalette);
-    if (m_icon && m_symbol) {
-        const int side = QFontMetrics(font).ascent();
-        m_icon->setPixmap(Icons::pixmap(*m_symbol, side, devicePixelRatioF(), color));
-    }
+    const int side = QFontMetrics(titleLook.font()).ascent();
+    m_icon->setPixmap(Icons::pixmap(*m_symbol, side, devicePixelRatioF(),
+                                    TextLook::colorIn(*titleLook.color, palette())));
 }

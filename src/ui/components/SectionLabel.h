@@ -20,11 +20,8 @@ public:
 
     [[nodiscard]] QString title() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
+    void restyleIcon();
 
     QLabel* m_icon = nullptr;
     QLabel* m_title;

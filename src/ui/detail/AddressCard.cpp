@@ -5,24 +5,12 @@
 #include "ui/detail/DetailText.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    colors.setColor(QPalette::Text, color);
-    label->setPalette(colors);
-}
-
-} // namespace
 
 AddressCard::AddressCard(BrowserCatalog* catalog, QWidget* parent)
     : DetailCard(QStringLiteral("Indirizzo"), Symbol::globe, parent)
@@ -52,7 +40,13 @@ AddressCard::AddressCard(BrowserCatalog* catalog, QWidget* parent)
         body()->addWidget(part);
         part->hide();
     }
-    restyle();
+    TextLook{.style = TextStyle::body}.follow(m_address);
+    TextLook{.style = TextStyle::caption, .monospaced = true, .color = TextShade::secondary}.follow(
+        m_template);
+    TextLook{.style = TextStyle::caption, .color = PaletteRole::warning}.follow(m_missing);
+    TextLook{.style = TextStyle::caption, .color = TextShade::secondary}.follow(m_browser);
+    TextLook{.color = TextShade::secondary}.follow(m_none);
+    ThemeFollower::follow(this, [this] { restyle(); });
 }
 
 std::optional<QString> AddressCard::browserLine(const BrowserCatalog* catalog,
@@ -110,28 +104,10 @@ void AddressCard::fill()
         m_browser->setText(*browser);
 }
 
-void AddressCard::changeEvent(QEvent* event)
-{
-    DetailCard::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
 void AddressCard::restyle()
 {
-    const QPalette& colors = palette();
-    const QColor secondary = Palette::secondaryText(colors);
-    m_address->setFont(TextStyles::font(TextStyle::body));
-    m_template->setFont(TextStyles::monospaced(TextStyle::caption));
-    setTextColor(m_template, secondary);
-    const QColor warning = Palette::color(PaletteRole::warning, colors);
-    const QFont caption = TextStyles::font(TextStyle::caption);
-    m_missing->setFont(caption);
-    setTextColor(m_missing, warning);
-    const int side = QFontMetrics(caption).ascent();
-    m_missingIcon->setPixmap(Icons::pixmap(Symbol::warning, side, devicePixelRatioF(), warning));
-    m_browser->setFont(TextStyles::font(TextStyle::caption));
-    setTextColor(m_browser, secondary);
-    setTextColor(m_none, secondary);
+    const int side = QFontMetrics(TextStyles::font(TextStyle::caption)).ascent();
+    m_missingIcon->setPixmap(Icons::pixmap(Symbol::warning, side, devicePixelRatioF(),
+                                           Palette::color(PaletteRole::warning, palette())));
     fill(); // the link's colour is written into its text
 }

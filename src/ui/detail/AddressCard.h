@@ -32,10 +32,8 @@ Q_SIGNALS:
     // The user clicked the address.
     void openRequested();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    // The symbol and the link, drawn in the appearance's colours.
     void restyle();
     void fill();
 

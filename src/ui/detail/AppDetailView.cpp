@@ -21,8 +21,7 @@
 #include "ui/log/LogPanel.h"
 #include "ui/log/LogSearchBar.h"
 #include "ui/style/GlassBackdrop.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -110,7 +109,6 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     m_notesCard->body()->addWidget(m_notes);
     m_restartHint->hide();
     buildCards();
-    restyle();
 
     m_logPanel->setProcess(m_process);
     // Ctrl+F may come while the log is scrolled out of the pane: its search row comes into sight,
@@ -169,6 +167,7 @@ void AppDetailView::buildCards()
     auto* commandCard = new DetailCard(QStringLiteral("Comando"), Symbol::terminal);
     commandCard->setObjectName(QStringLiteral("commandCard"));
     m_command = DetailText::label(QStringLiteral("commandText"), commandCard);
+    TextLook{.style = TextStyle::body, .monospaced = true}.follow(m_command);
     commandCard->body()->addWidget(m_command);
 
     auto* envCard = new DetailCard(QStringLiteral("Ambiente"), Symbol::key);
@@ -176,6 +175,7 @@ void AppDetailView::buildCards()
     m_envFiles->setObjectName(QStringLiteral("envFileChips"));
     m_envAutomatic = DetailText::label(QStringLiteral("envFilesAutomatic"), envCard);
     m_envAutomatic->setText(QStringLiteral("Rilevamento automatico"));
+    TextLook{.color = TextShade::secondary}.follow(m_envAutomatic);
     envCard->body()->addWidget(m_envFiles);
     envCard->body()->addWidget(m_envAutomatic);
 
@@ -184,21 +184,6 @@ void AppDetailView::buildCards()
     m_grid->addCard(m_folderCard);
     m_grid->addCard(m_addressCard);
     m_grid->addCard(envCard);
-}
-
-void AppDetailView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void AppDetailView::restyle()
-{
-    m_command->setFont(TextStyles::monospaced(TextStyle::body));
-    QPalette secondary = m_envAutomatic->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_envAutomatic->setPalette(secondary);
 }
 
 void AppDetailView::setEnvironmentEditor(QWidget* editor)

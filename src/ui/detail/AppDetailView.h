@@ -77,12 +77,8 @@ Q_SIGNALS:
     // The address could not be opened; the text is the error alert's.
     void openFailed(const QString& message);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void buildCards();
-    void restyle();
     void applyEntry();
     void applyStatus();
     void setNeedsRestart(bool needs);

@@ -2,10 +2,8 @@
 
 #include "ui/components/AppMonogram.h"
 #include "ui/components/StatusBadge.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,7 +43,8 @@ DetailHeader::DetailHeader(QWidget* parent)
     layout->setSpacing(16);
     layout->addWidget(m_monogram, 0, Qt::AlignVCenter);
     layout->addLayout(column, 1);
-    restyle();
+    TextLook{.style = TextStyle::largeTitle, .weight = QFont::DemiBold}.follow(m_name);
+    TextLook{.style = TextStyle::caption, .color = TextShade::tertiary}.follow(m_id);
 }
 
 void DetailHeader::setEntry(const AppEntry& entry)
@@ -66,20 +65,4 @@ void DetailHeader::setPortWarning(QWidget* warning)
     m_portWarning = warning;
     if (warning)
         m_statusRow->insertWidget(1, warning);
-}
-
-void DetailHeader::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void DetailHeader::restyle()
-{
-    m_name->setFont(TextStyles::font(TextStyle::largeTitle, QFont::DemiBold));
-    m_id->setFont(TextStyles::font(TextStyle::caption));
-    QPalette idPalette = m_id->palette();
-    idPalette.setColor(QPalette::WindowText, Palette::tertiaryText(palette()));
-    m_id->setPalette(idPalette);
 }

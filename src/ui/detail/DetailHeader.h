@@ -29,12 +29,7 @@ public:
     void setPortWarning(QWidget* warning);
     [[nodiscard]] QWidget* portWarning() const { return m_portWarning; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
-
     AppMonogram* m_monogram;
     QLabel* m_name;
     StatusBadge* m_badge;

@@ -4,9 +4,9 @@
 #include "ui/components/FolderReveal.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,11 +21,14 @@ FolderCard::FolderCard(QWidget* parent)
     m_reveal->setObjectName(QStringLiteral("revealFolderButton"));
     m_reveal->setFlat(true);
     m_reveal->setCursor(Qt::PointingHandCursor);
+    // Drawn in the palette's accent of the moment, it follows a change of appearance by itself.
+    m_reveal->setIcon(Icons::icon(Symbol::reveal, PaletteRole::accent));
     body()->addWidget(m_path);
     body()->addWidget(m_reveal, 0, Qt::AlignLeft);
     connect(m_reveal, &QPushButton::clicked, this,
             [this] { FolderReveal::reveal(m_path->fullText(), m_bus); });
-    restyle();
+    TextLook{.style = TextStyle::callout, .monospaced = true}.follow(m_path);
+    ThemeFollower::follow(this, [this] { restyleLink(); });
 }
 
 void FolderCard::setFolder(const QString& folder)
@@ -39,22 +42,13 @@ QString FolderCard::folder() const
     return m_path->fullText();
 }
 
-void FolderCard::changeEvent(QEvent* event)
+void FolderCard::restyleLink()
 {
-    DetailCard::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void FolderCard::restyle()
-{
-    m_path->setFont(TextStyles::monospaced(TextStyle::callout));
     // A link: the accent colour without a button's frame.
     const QColor accent = Palette::color(PaletteRole::accent, palette());
     QPalette linkPalette = m_reveal->palette();
     linkPalette.setColor(QPalette::ButtonText, accent);
     m_reveal->setPalette(linkPalette);
-    m_reveal->setIcon(Icons::icon(Symbol::reveal, PaletteRole::accent));
     m_reveal->setStyleSheet(
         QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(accent.name()));
 }

@@ -21,11 +21,8 @@ public:
     // The bus the file manager is asked on; the session bus unless a test says otherwise.
     void setBus(const QDBusConnection& bus) { m_bus = bus; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
+    void restyleLink();
 
     ElidedLabel* m_path;
     QPushButton* m_reveal;

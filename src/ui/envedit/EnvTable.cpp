@@ -5,10 +5,8 @@
 #include "ui/envedit/EnvTableView.h"
 #include "ui/envedit/NewVariableRow.h"
 #include "ui/style/Glass.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -24,6 +22,7 @@ EnvTable::EnvTable(QWidget* parent)
     m_empty->setObjectName(QStringLiteral("emptyDocumentText"));
     m_empty->setWordWrap(true);
     m_empty->setContentsMargins(6, 0, 6, 0);
+    TextLook{.style = TextStyle::callout, .color = TextShade::secondary}.follow(m_empty);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(4);
@@ -36,7 +35,6 @@ EnvTable::EnvTable(QWidget* parent)
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &EnvTable::refresh);
     connect(m_model, &QAbstractItemModel::modelReset, this, &EnvTable::refresh);
-    restyle();
     refresh();
 }
 
@@ -76,19 +74,4 @@ void EnvTable::paintEvent(QPaintEvent*)
     Glass::paint(painter,
                  Glass::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius),
                  palette());
-}
-
-void EnvTable::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void EnvTable::restyle()
-{
-    m_empty->setFont(TextStyles::font(TextStyle::callout));
-    QPalette colours = m_empty->palette();
-    colours.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_empty->setPalette(colours);
 }

@@ -34,11 +34,9 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
-    void restyle();
     void showAddition(const QUuid& id);
 
     EnvTableModel* m_model;

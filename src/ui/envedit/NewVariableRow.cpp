@@ -3,10 +3,8 @@
 #include "env/EnvEditorModel.h"
 #include "ui/components/StyledButton.h"
 #include "ui/envedit/EnvRowLayout.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +31,9 @@ NewVariableRow::NewVariableRow(QWidget* parent)
     m_message->setObjectName(QStringLiteral("newVariableMessage"));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLineEdit* field : {m_key, m_value})
+        TextLook{.style = TextStyle::callout, .monospaced = true}.follow(field);
+    TextLook{.style = TextStyle::caption, .color = PaletteRole::stop}.follow(m_message);
 
     auto* fields = new QHBoxLayout;
     fields->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +53,6 @@ NewVariableRow::NewVariableRow(QWidget* parent)
     connect(m_key, &QLineEdit::returnPressed, m_value, qOverload<>(&QWidget::setFocus));
     connect(m_value, &QLineEdit::returnPressed, this, &NewVariableRow::add);
     connect(m_add, &QAbstractButton::clicked, this, &NewVariableRow::add);
-    restyle();
     refresh();
 }
 
@@ -108,22 +108,4 @@ void NewVariableRow::add()
     refresh();
     m_key->setFocus(Qt::OtherFocusReason);
     Q_EMIT this->added(*added);
-}
-
-void NewVariableRow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void NewVariableRow::restyle()
-{
-    const QFont mono = TextStyles::monospaced(TextStyle::callout);
-    m_key->setFont(mono);
-    m_value->setFont(mono);
-    m_message->setFont(TextStyles::font(TextStyle::caption));
-    QPalette colours = m_message->palette();
-    colours.setColor(QPalette::WindowText, Palette::color(PaletteRole::stop, palette()));
-    m_message->setPalette(colours);
 }

@@ -36,14 +36,10 @@ public:
 Q_SIGNALS:
     void added(const QUuid& id);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // The key's refusal, when it is not empty and the session refuses it.
     [[nodiscard]] std::optional<QString> keyProblem() const;
     void refresh();
-    void restyle();
 
     QPointer<EnvEditorModel> m_session;
     QMetaObject::Connection m_sessionConnection;

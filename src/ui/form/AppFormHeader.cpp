@@ -2,11 +2,17 @@
 
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+namespace {
+
+const TextLook titleLook{.style = TextStyle::title2, .weight = QFont::DemiBold};
+
+} // namespace
 
 AppFormHeader::AppFormHeader(Symbol symbol, const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -22,7 +28,8 @@ AppFormHeader::AppFormHeader(Symbol symbol, const QString& title, QWidget* paren
     layout->addStretch();
     m_title->setObjectName(QStringLiteral("formTitle"));
     m_title->setAccessibleName(title);
-    restyle();
+    titleLook.follow(m_title);
+    ThemeFollower::follow(this, [this] { restyleIcon(); });
 }
 
 QString AppFormHeader::title() const
@@ -30,18 +37,9 @@ QString AppFormHeader::title() const
     return m_title->text();
 }
 
-void AppFormHeader::changeEvent(QEvent* event)
+void AppFormHeader::restyleIcon()
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
-void AppFormHeader::restyle()
-{
-    const QFont font = TextStyles::font(TextStyle::title2, QFont::DemiBold);
-    m_title->setFont(font);
-    const int side = QFontMetrics(font).height();
+    const int side = QFontMetrics(titleLook.font()).height();
     const QLinearGradient gradient =
         Palette::brandGradient(QRectF(0, 0, side, side), Palette::isDark(palette()));
     m_icon->setPixmap(Icons::pixmap(m_symbol, side, devicePixelRatioF(), gradient));

@@ -17,11 +17,8 @@ public:
 
     [[nodiscard]] QString title() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
+    void restyleIcon();
 
     Symbol m_symbol;
     QLabel* m_icon;

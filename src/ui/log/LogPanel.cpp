@@ -12,7 +12,8 @@
 #include "ui/style/Glass.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
 #include <QAction>
 #include <QEvent>
@@ -125,7 +126,10 @@ LogPanel::LogPanel(QWidget* parent)
     setTabOrder(m_follow, m_clear);
     setTabOrder(m_clear, m_searchBar);
     setTabOrder(m_searchBar, m_view);
-    restyle();
+    TextLook{.style = TextStyle::callout, .monospaced = true}.follow(m_view);
+    TextLook{.color = TextShade::secondary}.follow(m_empty);
+    TextLook{.style = TextStyle::callout}.follow(m_follow);
+    ThemeFollower::follow(this, [this] { restyleLog(); });
     refreshEmptyState();
 }
 
@@ -186,17 +190,9 @@ bool LogPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LogPanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void LogPanel::restyle()
+void LogPanel::restyleLog()
 {
     const QPalette& colors = palette();
-    m_view->setFont(TextStyles::monospaced(TextStyle::callout));
     LogLineDelegate::Colors logColors;
     logColors.text = colors.color(QPalette::WindowText);
     logColors.background = areaFill(colors);
@@ -212,9 +208,4 @@ void LogPanel::restyle()
     viewPalette.setColor(QPalette::Base, logColors.background);
     m_view->setPalette(viewPalette);
     m_view->viewport()->update();
-
-    QPalette emptyPalette = m_empty->palette();
-    emptyPalette.setColor(QPalette::WindowText, Palette::secondaryText(colors));
-    m_empty->setPalette(emptyPalette);
-    m_follow->setFont(TextStyles::font(TextStyle::callout));
 }

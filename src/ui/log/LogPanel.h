@@ -45,13 +45,13 @@ Q_SIGNALS:
     void clearRequested();
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshEmptyState();
     void refreshFollowing();
-    void restyle();
+    // The log's own colours, from the appearance.
+    void restyleLog();
 
     LogModel* m_model;
     LogSearch* m_search;

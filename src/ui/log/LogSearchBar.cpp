@@ -2,8 +2,8 @@
 
 #include "ui/log/LogSearch.h"
 #include "ui/style/Icons.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,6 +26,8 @@ QToolButton* iconButton(Symbol symbol, const QString& name, const QString& objec
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
+
+const TextLook countLook{.style = TextStyle::caption, .color = TextShade::secondary};
 
 } // namespace
 
@@ -72,7 +74,8 @@ LogSearchBar::LogSearchBar(LogSearch& search, QWidget* parent)
     });
     connect(m_close, &QToolButton::clicked, this, &LogSearchBar::close);
     connect(&m_search, &LogSearch::changed, this, &LogSearchBar::refresh);
-    restyle();
+    countLook.follow(m_count);
+    ThemeFollower::follow(this, [this] { fitCount(); });
     refresh();
     hide();
 }
@@ -134,24 +137,12 @@ bool LogSearchBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LogSearchBar::changeEvent(QEvent* event)
+void LogSearchBar::fitCount()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-}
-
-void LogSearchBar::restyle()
-{
-    const QFont caption = TextStyles::font(TextStyle::caption);
-    m_count->setFont(caption);
     // Of a fixed size that holds the longest count: the buttons beside it stay put, and a count
     // that changes with every batch of lines never lays the pane out again.
-    const QFontMetrics metrics(caption);
+    const QFontMetrics metrics(countLook.font());
     m_count->setFixedSize(std::max(metrics.horizontalAdvance(QStringLiteral("2000 di 2000+")),
                                    metrics.horizontalAdvance(QStringLiteral("Nessun risultato"))),
                           metrics.height());
-    QPalette countPalette = m_count->palette();
-    countPalette.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_count->setPalette(countPalette);
 }

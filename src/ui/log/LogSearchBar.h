@@ -35,11 +35,10 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
-    void restyle();
+    void fitCount();
 
     LogSearch& m_search;
     QLineEdit* m_field;

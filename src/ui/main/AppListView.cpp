@@ -15,11 +15,9 @@
 #include "ui/main/AppRowsView.h"
 #include "ui/main/EmptyStatePanel.h"
 #include "ui/style/Icons.h"
-#include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -67,7 +65,7 @@ AppListView::AppListView(const UIContext& context, QWidget* parent)
     headerLayout->addStretch();
     headerLayout->addWidget(m_count);
     m_count->setObjectName(QStringLiteral("appCount"));
-    restyleCount();
+    TextLook{.style = TextStyle::caption, .color = TextShade::secondary}.follow(m_count);
 
     m_emptyPanel->setObjectName(QStringLiteral("emptyAppsPanel"));
     m_emptyPanel->setTitle(QStringLiteral("Nessun applicativo"));
@@ -186,21 +184,6 @@ void AppListView::setSelectedID(const std::optional<QString>& appID)
         m_rows->setCurrentIndex({});
         selection->clearSelection();
     }
-}
-
-void AppListView::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyleCount();
-    QWidget::changeEvent(event);
-}
-
-void AppListView::restyleCount()
-{
-    m_count->setFont(TextStyles::font(TextStyle::caption));
-    QPalette countPalette = m_count->palette();
-    countPalette.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_count->setPalette(countPalette);
 }
 
 void AppListView::requestCurrentRow()

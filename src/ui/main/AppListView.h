@@ -49,11 +49,7 @@ Q_SIGNALS:
     void deleteRequested(const AppEntry& entry);
     void errorOccurred(const QString& message);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyleCount();
     void watchPorts();
     void feedPortWarnings();
     void updateCount();

@@ -2,9 +2,9 @@
 
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,7 +41,9 @@ EmptyStatePanel::EmptyStatePanel(Symbol symbol, SymbolFill fill, QWidget* parent
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
     m_title->setTextFormat(Qt::PlainText);
-    restyle();
+    TextLook{.style = TextStyle::title2, .weight = QFont::DemiBold}.follow(m_title);
+    TextLook{.style = TextStyle::body, .color = TextShade::secondary}.follow(m_description);
+    ThemeFollower::follow(this, [this] { restyleIcon(); });
 }
 
 void EmptyStatePanel::setTitle(const QString& title)
@@ -84,14 +86,7 @@ QString EmptyStatePanel::description() const
     return m_description->text();
 }
 
-void EmptyStatePanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
-void EmptyStatePanel::restyle()
+void EmptyStatePanel::restyleIcon()
 {
     const bool dark = Palette::isDark(palette());
     const QBrush brush =
@@ -99,9 +94,4 @@ void EmptyStatePanel::restyle()
             ? QBrush(Palette::brandGradient(QRectF(0, 0, symbolSize, symbolSize), dark))
             : QBrush(Palette::secondaryText(palette()));
     m_icon->setPixmap(Icons::pixmap(m_symbol, symbolSize, devicePixelRatioF(), brush));
-    m_title->setFont(TextStyles::font(TextStyle::title2, QFont::DemiBold));
-    m_description->setFont(TextStyles::font(TextStyle::body));
-    QPalette secondary = m_description->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_description->setPalette(secondary);
 }

@@ -34,11 +34,8 @@ public:
 Q_SIGNALS:
     void buttonClicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
+    void restyleIcon();
 
     Symbol m_symbol;
     SymbolFill m_fill;

@@ -6,9 +6,10 @@
 #include "ui/main/OrphanList.h"
 #include "ui/style/Card.h"
 #include "ui/style/Icons.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextLook.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -78,7 +79,9 @@ OrphanBanner::OrphanBanner(OrphanMonitor* monitor, AppStore* store, QWidget* par
                 m_monitor->stopOrphans(std::chrono::milliseconds(stopGraceMs));
         });
     }
-    restyle();
+    TextLook{.style = TextStyle::callout, .weight = QFont::DemiBold}.follow(m_title);
+    TextLook{.style = TextStyle::caption, .color = TextShade::secondary}.follow(m_explanation);
+    ThemeFollower::follow(this, [this] { restyleIcon(); });
     refresh();
 }
 
@@ -102,20 +105,8 @@ void OrphanBanner::refresh()
     setVisible(!orphans.isEmpty());
 }
 
-void OrphanBanner::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
-void OrphanBanner::restyle()
+void OrphanBanner::restyleIcon()
 {
     m_icon->setPixmap(Icons::pixmap(Symbol::warning, iconSize, devicePixelRatioF(),
                                     Palette::color(PaletteRole::warning, palette())));
-    m_title->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
-    m_explanation->setFont(TextStyles::font(TextStyle::caption));
-    QPalette secondary = m_explanation->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-    m_explanation->setPalette(secondary);
 }

@@ -28,12 +28,9 @@ public:
     // avviate in una sessione precedente sono ancora in esecuzione".
     [[nodiscard]] static QString title(qsizetype count);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
-    void restyle();
+    void restyleIcon();
 
     QPointer<OrphanMonitor> m_monitor;
     QLabel* m_icon;

@@ -6,7 +6,7 @@
 #include "ui/components/StyledButton.h"
 #include "ui/main/StopAll.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextStyles.h"
+#include "ui/style/TextLook.h"
 #include "ui/tray/TrayAccessibility.h"
 #include "ui/tray/TrayPanelRow.h"
 #include "ui/tray/TrayPanelRows.h"
@@ -112,7 +112,10 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
     if (context.processManager)
         connect(context.processManager, &ProcessManager::activeCountChanged, this,
                 &TrayPanel::refreshCount);
-    restyle();
+    TextLook{.style = TextStyle::headline}.follow(m_title);
+    TextLook{.style = TextStyle::caption, .color = TextShade::secondary}.follow(m_count);
+    TextLook{.style = TextStyle::callout, .color = TextShade::secondary}.follow(m_empty);
+    TextLook{.style = TextStyle::callout}.follow(m_quit);
     rowsChanged();
     refreshCount(context.processManager ? context.processManager->activeCount() : 0);
 }
@@ -218,26 +221,6 @@ void TrayPanel::fitHeight(int limit)
     const int others = sizeHint().height() - content;
     // At least one row, however small the screen.
     m_rows->setFixedHeight(std::min(content, std::max(limit - others, m_rows->rowHeight())));
-}
-
-void TrayPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
-void TrayPanel::restyle()
-{
-    m_title->setFont(TextStyles::font(TextStyle::headline));
-    m_count->setFont(TextStyles::font(TextStyle::caption));
-    m_empty->setFont(TextStyles::font(TextStyle::callout));
-    m_quit->setFont(TextStyles::font(TextStyle::callout));
-    for (QLabel* secondary : {m_count, m_empty}) {
-        QPalette shade = secondary->palette();
-        shade.setColor(QPalette::WindowText, Palette::secondaryText(palette()));
-        secondary->setPalette(shade);
-    }
 }
 
 void TrayPanel::paintEvent(QPaintEvent*)

@@ -49,7 +49,6 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -58,7 +57,6 @@ private:
     void place();
     void fitHeight(int limit);
     void refreshCount(int activeCount);
-    void restyle();
 
     UIContext m_context;
     std::shared_ptr<Prompter> m_prompter;

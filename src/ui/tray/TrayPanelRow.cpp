@@ -6,8 +6,8 @@
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/RunToggleButton.h"
 #include "ui/components/StatusDot.h"
+#include "ui/style/ThemeFollower.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -59,7 +59,7 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
                         refresh();
                 });
     }
-    restyleName();
+    ThemeFollower::follow(this, [this] { restyleName(); });
     refresh();
 }
 
@@ -71,13 +71,6 @@ std::optional<URLResolution> TrayPanelRow::resolution() const
 QList<QWidget*> TrayPanelRow::controls() const
 {
     return {m_name, m_open, m_toggle};
-}
-
-void TrayPanelRow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        restyleName();
-    QWidget::changeEvent(event);
 }
 
 void TrayPanelRow::restyleName()

@@ -35,9 +35,6 @@ Q_SIGNALS:
     // The name was clicked: the main window shows the app.
     void shownInMainWindow();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void restyleName();
     void refresh();
