@@ -85,13 +85,12 @@ int measure(bool windowShown)
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
     AppAddresses addresses(&store, &editors, &manager);
     WindowRouter router;
-    UIContext context;
-    context.store = &store;
-    context.processManager = &manager;
-    context.browsers = &browsers;
-    context.envEditors = &editors;
-    context.addresses = &addresses;
-    context.router = &router;
+    UIContext context{.store = store,
+                      .processManager = manager,
+                      .browsers = browsers,
+                      .envEditors = editors,
+                      .addresses = addresses,
+                      .router = router};
 
     const AppEntry shown = writerEntry(store, QStringLiteral("Documenti"), sandbox.path(), "plain");
     const AppEntry hidden =

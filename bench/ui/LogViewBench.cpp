@@ -195,13 +195,12 @@ int main(int argc, char* argv[])
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
     AppAddresses addresses(&store, &editors, &manager);
     WindowRouter router;
-    UIContext context;
-    context.store = &store;
-    context.processManager = &manager;
-    context.browsers = &browsers;
-    context.envEditors = &editors;
-    context.addresses = &addresses;
-    context.router = &router;
+    UIContext context{.store = store,
+                      .processManager = manager,
+                      .browsers = browsers,
+                      .envEditors = editors,
+                      .addresses = addresses,
+                      .router = router};
 
     const auto addWriter = [&](const QString& name, const QString& mode) {
         AppEntry entry;

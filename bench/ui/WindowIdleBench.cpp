@@ -145,16 +145,15 @@ int runWindowed(int& argc, char** argv)
     delegate.finishLaunching();
 
     PortWatch portWatch;
-    UIContext context;
-    context.store = &delegate.store();
-    context.processManager = &delegate.processManager();
-    context.portGuard = delegate.portGuard();
-    context.browsers = &delegate.browserCatalog();
-    context.envEditors = &delegate.envEditors();
-    context.addresses = &delegate.appAddresses();
-    context.router = &delegate.router();
-    context.orphanMonitor = &delegate.orphanMonitor();
-    context.portWatch = &portWatch;
+    UIContext context{.store = delegate.store(),
+                      .processManager = delegate.processManager(),
+                      .browsers = delegate.browserCatalog(),
+                      .envEditors = delegate.envEditors(),
+                      .addresses = delegate.appAddresses(),
+                      .router = delegate.router(),
+                      .portGuard = delegate.portGuard(),
+                      .orphanMonitor = &delegate.orphanMonitor(),
+                      .portWatch = &portWatch};
     MainWindow::Parts parts = MainWindowParts::standard(context);
     parts.prompter = prompter;
     MainWindows windows(context, std::move(parts));

@@ -11,18 +11,21 @@ class ProcessManager;
 class WindowRouter;
 
 // The application's long-lived objects that the windows show and act through. The application
-// delegate owns them; every pointer outlives the windows it is handed to.
+// delegate owns them, and each outlives the windows it is handed to. What no window can work
+// without is a reference; the pointers are what a window does without, each saying how.
 struct UIContext
 {
-    AppStore* store = nullptr;
-    ProcessManager* processManager = nullptr;
-    // Starts apps after checking their port; asks through the program's dialogs.
+    AppStore& store;
+    ProcessManager& processManager;
+    BrowserCatalog& browsers;
+    EnvEditorRegistry& envEditors;
+    // Every app's address as its .env files make it.
+    AppAddresses& addresses;
+    WindowRouter& router;
+    // Starts apps after checking their port; asks through the program's dialogs. None: where no
+    // question can be answered, the windows offer no start.
     PortGuard* portGuard = nullptr;
-    BrowserCatalog* browsers = nullptr;
-    EnvEditorRegistry* envEditors = nullptr;
-    // Every app's address as its .env files make it; none: no address is shown.
-    AppAddresses* addresses = nullptr;
-    WindowRouter* router = nullptr;
+    // None: no banner offers the groups an earlier run left behind.
     OrphanMonitor* orphanMonitor = nullptr;
     // The listener searches that every port warning shares; none: no warning watches its port.
     PortWatch* portWatch = nullptr;

@@ -100,15 +100,14 @@ int run(int& argc, char** argv, bool background)
     AppDelegate delegate(interaction);
     instance.setHTTPToken(&delegate.httpToken());
 
-    UIContext context;
-    context.store = &delegate.store();
-    context.processManager = &delegate.processManager();
-    context.portGuard = delegate.portGuard();
-    context.browsers = &delegate.browserCatalog();
-    context.envEditors = &delegate.envEditors();
-    context.addresses = &delegate.appAddresses();
-    context.router = &delegate.router();
-    context.orphanMonitor = &delegate.orphanMonitor();
+    UIContext context{.store = delegate.store(),
+                      .processManager = delegate.processManager(),
+                      .browsers = delegate.browserCatalog(),
+                      .envEditors = delegate.envEditors(),
+                      .addresses = delegate.appAddresses(),
+                      .router = delegate.router(),
+                      .portGuard = delegate.portGuard(),
+                      .orphanMonitor = &delegate.orphanMonitor()};
     PortWatch portWatch;
     context.portWatch = &portWatch;
     MainWindow::Parts parts = MainWindowParts::standard(context);

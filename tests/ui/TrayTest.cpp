@@ -77,8 +77,15 @@ TEST_F(TrayTest, ThePanelListsTheAppsAndLoadsTheRegistry)
     const AppEntry api = addApp(QStringLiteral("Api"));
     // A fresh store, as at launch in the background: the panel loads it.
     AppStore fresh(environment.root() + QStringLiteral("/apps.json"));
-    UIContext freshContext = context();
-    freshContext.store = &fresh;
+    const UIContext base = context();
+    const UIContext freshContext{.store = fresh,
+                                 .processManager = base.processManager,
+                                 .browsers = base.browsers,
+                                 .envEditors = base.envEditors,
+                                 .addresses = base.addresses,
+                                 .router = base.router,
+                                 .portGuard = base.portGuard,
+                                 .orphanMonitor = base.orphanMonitor};
     tray = std::make_unique<TrayIcon>(
         freshContext, prompter, [] { return std::make_unique<FakeTraySurface>(); },
         preferencesFile);

@@ -29,16 +29,14 @@ UIFixture::~UIFixture()
 
 UIContext UIFixture::context()
 {
-    UIContext result;
-    result.store = &store;
-    result.processManager = &manager;
-    result.portGuard = &guard;
-    result.browsers = &browsers;
-    result.envEditors = &envEditors;
-    result.addresses = &addresses;
-    result.router = &router;
-    result.orphanMonitor = &orphans;
-    return result;
+    return UIContext{.store = store,
+                     .processManager = manager,
+                     .browsers = browsers,
+                     .envEditors = envEditors,
+                     .addresses = addresses,
+                     .router = router,
+                     .portGuard = &guard,
+                     .orphanMonitor = &orphans};
 }
 
 AppEntry UIFixture::addApp(const QString& name, const QString& command,

@@ -30,17 +30,15 @@ SceneStage::~SceneStage()
 
 UIContext SceneStage::context()
 {
-    UIContext context;
-    context.store = &m_store;
-    context.processManager = &m_processManager;
-    context.portGuard = &m_portGuard;
-    context.browsers = &m_browsers;
-    context.envEditors = &m_envEditors;
-    context.addresses = &m_addresses;
-    context.router = &m_router;
-    context.orphanMonitor = &m_orphanMonitor;
-    context.portWatch = &m_portWatch;
-    return context;
+    return UIContext{.store = m_store,
+                     .processManager = m_processManager,
+                     .browsers = m_browsers,
+                     .envEditors = m_envEditors,
+                     .addresses = m_addresses,
+                     .router = m_router,
+                     .portGuard = &m_portGuard,
+                     .orphanMonitor = &m_orphanMonitor,
+                     .portWatch = &m_portWatch};
 }
 
 AppEntry SceneStage::addApp(const QString& name, const QString& command,

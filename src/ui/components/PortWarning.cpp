@@ -26,23 +26,19 @@ PortWarning::PortWarning(const UIContext& context, QString appID, bool showsText
     , m_context(context)
     , m_appID(std::move(appID))
     , m_showsText(showsText)
-    , m_watch(new PortWarningWatch(m_appID, context.portWatch, context.processManager,
-                                   context.store, this))
+    , m_watch(new PortWarningWatch(m_appID, context.portWatch, &context.processManager,
+                                   &context.store, this))
     , m_presence(new ScreenPresence(this))
 {
     setObjectName(QStringLiteral("portWarning"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (context.processManager) {
-        m_process = context.processManager->process(m_appID);
-        connect(m_process, &AppProcess::statusChanged, this, &PortWarning::triggerMayHaveChanged);
-    }
-    if (context.addresses) {
-        connect(context.addresses, &AppAddresses::addressChanged, this,
-                [this](const QString& changed) {
-                    if (changed == m_appID)
-                        triggerMayHaveChanged();
-                });
-    }
+    m_process = context.processManager.process(m_appID);
+    connect(m_process, &AppProcess::statusChanged, this, &PortWarning::triggerMayHaveChanged);
+    connect(&context.addresses, &AppAddresses::addressChanged, this,
+            [this](const QString& changed) {
+                if (changed == m_appID)
+                    triggerMayHaveChanged();
+            });
     connect(m_watch, &PortWarningWatch::labelChanged, this, &PortWarning::showLabel);
     connect(m_presence, &ScreenPresence::changed, this, &PortWarning::presenceChanged);
     // Hidden while there is nothing to say; the place it is put in decides whether it watches.
@@ -68,8 +64,7 @@ PortWarning::Trigger PortWarning::currentTrigger() const
     if (m_process)
         trigger.status = m_process->status();
     // None for an app that is not registered (any more): nothing to watch.
-    if (m_context.addresses)
-        trigger.address = m_context.addresses->address(m_appID);
+    trigger.address = m_context.addresses.address(m_appID);
     return trigger;
 }
 

@@ -35,14 +35,14 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     : QWidget(parent)
     , m_context(context)
     , m_entry(entry)
-    , m_process(context.processManager->process(entry.id))
+    , m_process(context.processManager.process(entry.id))
     , m_scroll(new QScrollArea(this))
     , m_header(new DetailHeader)
     , m_actions(new DetailActions)
     , m_grid(new CardGrid)
     , m_command(nullptr)
     , m_folderCard(new FolderCard)
-    , m_addressCard(new AddressCard(context.browsers))
+    , m_addressCard(new AddressCard(&context.browsers))
     , m_envFiles(new FlowChips)
     , m_envAutomatic(nullptr)
     , m_restartHint(new RestartHint)
@@ -118,7 +118,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
         m_scroll->ensureWidgetVisible(&m_logPanel->searchBar());
     });
     connect(m_logPanel, &LogPanel::clearRequested, this,
-            [this] { m_context.processManager->clearLog(m_entry.id); });
+            [this] { m_context.processManager.clearLog(m_entry.id); });
     connect(m_picker, &SegmentedPicker::chosen, this, [this](int index) {
         setBottomTab(index == 1 ? BottomTab::environment : BottomTab::log);
     });
@@ -128,10 +128,10 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
             static_cast<void>(UserStartAction::start(*m_context.portGuard, m_entry));
     });
     connect(&m_actions->stopAction(), &QAction::triggered, this,
-            [this] { m_context.processManager->stop(m_entry.id); });
+            [this] { m_context.processManager.stop(m_entry.id); });
     connect(&m_actions->restartAction(), &QAction::triggered, this, [this] {
         if (m_process->status().kind == AppProcess::Status::Kind::running)
-            m_context.processManager->restart(m_entry);
+            m_context.processManager.restart(m_entry);
     });
     connect(&m_actions->openAction(), &QAction::triggered, this, &AppDetailView::openAddress);
     connect(&m_actions->editAction(), &QAction::triggered, this,
@@ -141,20 +141,17 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     connect(m_addressCard, &AddressCard::openRequested, this, &AppDetailView::openAddress);
     connect(m_restartHint, &RestartHint::restartRequested, this, [this] {
         setNeedsRestart(false);
-        m_context.processManager->restart(m_entry);
+        m_context.processManager.restart(m_entry);
     });
     connect(m_restartHint, &RestartHint::dismissed, this, [this] { setNeedsRestart(false); });
 
     connect(m_process, &AppProcess::statusChanged, this, &AppDetailView::applyStatus);
-    if (m_context.store)
-        connect(m_context.store, &AppStore::appsChanged, this, &AppDetailView::followStore);
-    if (m_context.addresses) {
-        connect(m_context.addresses, &AppAddresses::addressChanged, this,
-                [this](const QString& appID) {
-                    if (appID == m_entry.id)
-                        showAddress();
-                });
-    }
+    connect(&m_context.store, &AppStore::appsChanged, this, &AppDetailView::followStore);
+    connect(&m_context.addresses, &AppAddresses::addressChanged, this,
+            [this](const QString& appID) {
+                if (appID == m_entry.id)
+                    showAddress();
+            });
     applyEntry();
     applyStatus();
     FocusChain::followLayouts(this);
@@ -232,7 +229,7 @@ void AppDetailView::refreshRestartHint()
 
 void AppDetailView::followStore()
 {
-    for (const AppEntry& stored : m_context.store->apps()) {
+    for (const AppEntry& stored : m_context.store.apps()) {
         if (stored.id == m_entry.id) {
             if (stored != m_entry) {
                 m_entry = stored;
@@ -270,7 +267,7 @@ void AppDetailView::applyStatus()
 
 std::optional<URLResolution> AppDetailView::resolution() const
 {
-    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
+    return m_context.addresses.address(m_entry.id);
 }
 
 void AppDetailView::showAddress()
@@ -289,7 +286,7 @@ void AppDetailView::refreshOpenButton()
         return;
     }
     if (!m_openButton) {
-        m_openButton = new OpenInBrowserButton(m_context.browsers, false);
+        m_openButton = new OpenInBrowserButton(&m_context.browsers, false);
         connect(m_openButton, &OpenInBrowserButton::openFailed, this, &AppDetailView::openFailed);
         m_actions->setOpenButton(m_openButton);
         FocusChain::followLayouts(this);

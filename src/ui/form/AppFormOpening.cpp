@@ -9,7 +9,7 @@ AppFormOpener opener(const UIContext& context, std::shared_ptr<FolderChooser> ch
 {
     return [context, chooser = std::move(chooser)](const std::optional<AppEntry>& editing,
                                                    MainWindowRequests& window, QWidget* parent) {
-        auto* form = new AppFormView(*context.store, context.browsers, chooser, editing, parent);
+        auto* form = new AppFormView(context.store, &context.browsers, chooser, editing, parent);
         form->setAttribute(Qt::WA_DeleteOnClose);
         // The sheet is a child of the window, so the window outlives it.
         QObject::connect(form, &AppFormView::saved, form,

@@ -21,7 +21,7 @@ QMenu* build(const UIContext& context, const AppEntry& entry, AppProcess::Status
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("appContextMenu"));
     const bool running = status.kind == AppProcess::Status::Kind::running;
-    const QPointer<ProcessManager> manager(context.processManager);
+    const QPointer<ProcessManager> manager(&context.processManager);
     const QPointer<PortGuard> guard(context.portGuard);
 
     QAction* start = menu->addAction(Icons::icon(Symbol::play), QStringLiteral("Avvia"));
@@ -51,8 +51,8 @@ QMenu* build(const UIContext& context, const AppEntry& entry, AppProcess::Status
     menu->addSeparator();
 
     const std::optional<QUrl> url = resolution ? resolution->url() : std::nullopt;
-    if (url && context.browsers) {
-        const QPointer<BrowserCatalog> catalog(context.browsers);
+    if (url) {
+        const QPointer<BrowserCatalog> catalog(&context.browsers);
         QAction* open = menu->addAction(QStringLiteral("Apri nel browser"));
         open->setObjectName(QStringLiteral("openAction"));
         QObject::connect(open, &QAction::triggered, menu,
@@ -65,7 +65,7 @@ QMenu* build(const UIContext& context, const AppEntry& entry, AppProcess::Status
                          });
         QMenu* openWith = menu->addMenu(QStringLiteral("Apri con"));
         openWith->setObjectName(QStringLiteral("openWithMenu"));
-        OpenWithMenuItems::add(openWith, *context.browsers, *url, requests.showError);
+        OpenWithMenuItems::add(openWith, context.browsers, *url, requests.showError);
         openWith->setEnabled(!openWith->isEmpty());
         menu->addSeparator();
     }

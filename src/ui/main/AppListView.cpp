@@ -36,12 +36,12 @@ constexpr int headerVerticalPadding = 6;
 AppListView::AppListView(const UIContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(new AppListModel(context.store, context.processManager, context.addresses, this))
+    , m_model(new AppListModel(&context.store, &context.processManager, &context.addresses, this))
     , m_filter(new AppFilterModel(this))
     , m_filterField(new QLineEdit(this))
     , m_count(new QLabel(this))
     , m_pages(new QStackedWidget(this))
-    , m_rows(new AppRowsView(new AppRowDelegate(context.browsers)))
+    , m_rows(new AppRowsView(new AppRowDelegate(&context.browsers)))
     , m_emptyPanel(new EmptyStatePanel(Symbol::box, EmptyStatePanel::SymbolFill::secondary))
     , m_noResultsPanel(new EmptyStatePanel(Symbol::search, EmptyStatePanel::SymbolFill::secondary))
 {
@@ -126,7 +126,7 @@ AppListView::AppListView(const UIContext& context, QWidget* parent)
 void AppListView::watchPorts()
 {
     m_portWarnings =
-        new PortWarningRows(m_context.portWatch, m_context.processManager, m_context.store, this);
+        new PortWarningRows(m_context.portWatch, &m_context.processManager, &m_context.store, this);
     static_cast<AppRowDelegate*>(m_rows->itemDelegate())->setPortWarnings(m_portWarnings);
     connect(m_portWarnings, &PortWarningRows::labelChanged, m_rows->viewport(),
             qOverload<>(&QWidget::update));
@@ -226,11 +226,11 @@ AppEntry AppListView::entryAt(const QModelIndex& index) const
 
 void AppListView::toggle(const QModelIndex& index)
 {
-    if (!m_context.processManager || !index.isValid())
+    if (!index.isValid())
         return;
     RunToggleButton::toggle(entryAt(index),
                             index.data(AppListModel::StatusRole).value<AppProcess::Status>(),
-                            *m_context.processManager, m_context.portGuard, window());
+                            m_context.processManager, m_context.portGuard, window());
 }
 
 void AppListView::rowPartClicked(const QModelIndex& index, AppRowDelegate::Part part,
@@ -244,9 +244,9 @@ void AppListView::rowPartClicked(const QModelIndex& index, AppRowDelegate::Part 
         const AppEntry entry = entryAt(index);
         const std::optional<URLResolution> resolution = m_model->resolution(entry.id);
         const std::optional<QUrl> url = resolution ? resolution->url() : std::nullopt;
-        if (!url || !m_context.browsers)
+        if (!url)
             return;
-        const auto opened = BrowserChoice::open(*m_context.browsers, entry, *url);
+        const auto opened = BrowserChoice::open(m_context.browsers, entry, *url);
         if (!opened)
             Q_EMIT errorOccurred(BrowserChoice::openFailure(*url, opened.error()));
         return;
@@ -265,13 +265,13 @@ void AppListView::showOpenMenu(const QModelIndex& index, const QRect& buttonRect
     const AppEntry entry = entryAt(index);
     const std::optional<URLResolution> resolution = m_model->resolution(entry.id);
     const std::optional<QUrl> url = resolution ? resolution->url() : std::nullopt;
-    if (!url || !m_context.browsers)
+    if (!url)
         return;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("openWithMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSection(QStringLiteral("Apri con"));
-    OpenWithMenuItems::add(menu, *m_context.browsers, *url,
+    OpenWithMenuItems::add(menu, m_context.browsers, *url,
                            [this](const QString& message) { Q_EMIT errorOccurred(message); });
     menu->popup(m_rows->viewport()->mapToGlobal(buttonRect.bottomLeft() + QPoint(0, 2)));
 }
@@ -293,8 +293,6 @@ void AppListView::showContextMenu(const QModelIndex& index, const QPoint& global
 
 void AppListView::reorder(const QStringList& appIDs, int row)
 {
-    if (!m_context.store)
-        return;
     QList<int> positions;
     for (const QString& id : appIDs) {
         const int position = m_model->rowOf(id);
@@ -305,12 +303,12 @@ void AppListView::reorder(const QStringList& appIDs, int row)
         return;
     // Positions in the whole registry. In a filtered list a drop lands before the app shown below
     // the drop point, or just after the last app shown.
-    int destination = static_cast<int>(m_context.store->apps().size());
+    int destination = static_cast<int>(m_context.store.apps().size());
     const int shown = m_filter->rowCount();
     if (row < shown)
         destination = m_filter->mapToSource(m_filter->index(row, 0)).row();
     else if (shown > 0)
         destination = m_filter->mapToSource(m_filter->index(shown - 1, 0)).row() + 1;
-    if (const auto moved = m_context.store->move(positions, destination); !moved)
+    if (const auto moved = m_context.store.move(positions, destination); !moved)
         Q_EMIT errorOccurred(moved.error().description());
 }

@@ -75,8 +75,8 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
     resize(1100, 720);
 
     m_prompter = m_parts.prompter ? m_parts.prompter : std::make_shared<MessageBoxPrompter>();
-    m_guard = new SelectionGuard(context.envEditors, *m_prompter, this);
-    m_deletion = new AppDeletion(context.store, context.processManager, *m_prompter, this);
+    m_guard = new SelectionGuard(&context.envEditors, *m_prompter, this);
+    m_deletion = new AppDeletion(&context.store, &context.processManager, *m_prompter, this);
 
     m_emptySelection = buildEmptySelection();
     m_detailStack->setObjectName(QStringLiteral("detailStack"));
@@ -103,9 +103,9 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
 
     buildMenus();
     buildToolBar();
-    new StopAllCommands(*this, context.processManager, m_prompter);
+    new StopAllCommands(*this, &context.processManager, m_prompter);
     if (context.orphanMonitor)
-        addBanner(new OrphanBanner(context.orphanMonitor, context.store));
+        addBanner(new OrphanBanner(context.orphanMonitor, &context.store));
     const bool formAvailable = static_cast<bool>(m_parts.form);
     m_list->setFormAvailable(formAvailable);
     m_addAction->setEnabled(formAvailable);
@@ -129,11 +129,9 @@ MainWindow::MainWindow(const UIContext& context, Parts parts, QWidget* parent)
             m_guard->set(std::nullopt);
     });
     connect(m_deletion, &AppDeletion::failed, this, &MainWindow::showError);
-    if (context.store)
-        connect(context.store, &AppStore::appsChanged, this, &MainWindow::showDetail);
-    if (context.router)
-        connect(context.router, &WindowRouter::pendingSelectionChanged, this,
-                &MainWindow::takeRouterSelection);
+    connect(&context.store, &AppStore::appsChanged, this, &MainWindow::showDetail);
+    connect(&context.router, &WindowRouter::pendingSelectionChanged, this,
+            &MainWindow::takeRouterSelection);
     showDetail();
 }
 
@@ -211,18 +209,16 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (m_context.store) {
-        if (const auto loaded = m_context.store->load(); !loaded)
-            showError(loaded.error().description());
-    }
+    if (const auto loaded = m_context.store.load(); !loaded)
+        showError(loaded.error().description());
     takeRouterSelection();
 }
 
 void MainWindow::takeRouterSelection()
 {
-    if (!m_shownOnce || !m_context.router || !m_context.router->pendingSelection())
+    if (!m_shownOnce || !m_context.router.pendingSelection())
         return;
-    selectApp(m_context.router->takePendingSelection());
+    selectApp(m_context.router.takePendingSelection());
 }
 
 void MainWindow::selectApp(const std::optional<QString>& appID)
@@ -232,9 +228,7 @@ void MainWindow::selectApp(const std::optional<QString>& appID)
 
 std::optional<AppEntry> MainWindow::findApp(const QString& appID) const
 {
-    if (!m_context.store)
-        return std::nullopt;
-    return m_context.store->find(appID);
+    return m_context.store.find(appID);
 }
 
 void MainWindow::showDetail()

@@ -16,11 +16,11 @@ namespace {
 EnvEditorView* environmentEditor(const UIContext& context, const AppEntry& entry,
                                  Prompter& prompter, AppDetailView* detail)
 {
-    auto* editor = new EnvEditorView(*context.envEditors, prompter, entry);
+    auto* editor = new EnvEditorView(context.envEditors, prompter, entry);
     QObject::connect(editor, &EnvEditorView::saved, detail, &AppDetailView::envFileSaved);
     // A changed configuration may list other files.
-    QObject::connect(context.store, &AppStore::appsChanged, editor,
-                     [store = context.store, editor, appID = entry.id] {
+    QObject::connect(&context.store, &AppStore::appsChanged, editor,
+                     [store = &context.store, editor, appID = entry.id] {
                          if (const std::optional<AppEntry> app = store->find(appID))
                              editor->setEntry(*app);
                      });
@@ -30,7 +30,7 @@ EnvEditorView* environmentEditor(const UIContext& context, const AppEntry& entry
 QWidget* detailPane(const UIContext& context, const QString& appID, MainWindowRequests& window,
                     QWidget* parent)
 {
-    const std::optional<AppEntry> found = context.store->find(appID);
+    const std::optional<AppEntry> found = context.store.find(appID);
     // The window asks only for apps of the registry; an app gone in between shows nothing.
     if (!found)
         return new QWidget(parent);
@@ -41,8 +41,7 @@ QWidget* detailPane(const UIContext& context, const QString& appID, MainWindowRe
                      [&window](const AppEntry& entry) { window.deleteApp(entry.id); });
     QObject::connect(detail, &AppDetailView::openFailed, detail,
                      [&window](const QString& message) { window.showError(message); });
-    if (context.envEditors)
-        detail->setEnvironmentEditor(environmentEditor(context, *found, window.prompter(), detail));
+    detail->setEnvironmentEditor(environmentEditor(context, *found, window.prompter(), detail));
     return detail;
 }
 

@@ -53,33 +53,25 @@ TrayAppMenu::TrayAppMenu(const UIContext& context, AppEntry entry, QWidget* pare
 
     connect(m_toggle, &QAction::triggered, this, &TrayAppMenu::toggle);
     connect(m_open, &QAction::triggered, this, &TrayAppMenu::openAddress);
-    connect(m_show, &QAction::triggered, this, [this] {
-        if (m_context.router)
-            m_context.router->show(m_entry.id);
+    connect(m_show, &QAction::triggered, this, [this] { m_context.router.show(m_entry.id); });
+    m_process = context.processManager.process(m_entry.id);
+    connect(m_process, &AppProcess::statusChanged, this, &TrayAppMenu::refresh);
+    connect(&context.addresses, &AppAddresses::addressChanged, this, [this](const QString& appID) {
+        if (appID == m_entry.id)
+            refresh();
     });
-    if (context.processManager) {
-        m_process = context.processManager->process(m_entry.id);
-        connect(m_process, &AppProcess::statusChanged, this, &TrayAppMenu::refresh);
-    }
-    if (context.addresses) {
-        connect(context.addresses, &AppAddresses::addressChanged, this,
-                [this](const QString& appID) {
-                    if (appID == m_entry.id)
-                        refresh();
-                });
-    }
     refresh();
 }
 
 std::optional<URLResolution> TrayAppMenu::address() const
 {
-    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
+    return m_context.addresses.address(m_entry.id);
 }
 
 void TrayAppMenu::toggle()
 {
-    if (m_process && m_context.processManager)
-        RunToggleButton::toggle(m_entry, m_process->status(), *m_context.processManager,
+    if (m_process)
+        RunToggleButton::toggle(m_entry, m_process->status(), m_context.processManager,
                                 m_context.portGuard, nullptr);
 }
 
@@ -87,10 +79,10 @@ void TrayAppMenu::openAddress()
 {
     const std::optional<URLResolution> resolution = address();
     const std::optional<QUrl> url = resolution ? resolution->url() : std::nullopt;
-    if (!url || !m_context.browsers)
+    if (!url)
         return;
     // The tray shows no alerts, as the panel's open button does not either.
-    if (const auto opened = BrowserChoice::open(*m_context.browsers, m_entry, *url); !opened)
+    if (const auto opened = BrowserChoice::open(m_context.browsers, m_entry, *url); !opened)
         qWarning().noquote() << BrowserChoice::openFailure(*url, opened.error());
 }
 

@@ -21,9 +21,7 @@ TrayIcon::TrayIcon(const UIContext& context, std::shared_ptr<Prompter> prompter,
 {
     connect(m_menu.get(), &TrayMenu::quitRequested, this, &TrayIcon::quitRequested);
     connect(&m_watcher, &PreferencesWatcher::changed, this, &TrayIcon::followSetting);
-    if (context.processManager)
-        connect(context.processManager, &ProcessManager::activeCountChanged, this,
-                &TrayIcon::refresh);
+    connect(&context.processManager, &ProcessManager::activeCountChanged, this, &TrayIcon::refresh);
 }
 
 TrayIcon::~TrayIcon()
@@ -64,7 +62,7 @@ void TrayIcon::setShown(bool shown)
     m_surface = m_makeSurface();
     m_surface->setContextMenu(m_menu.get());
     connect(m_surface.get(), &TraySurface::clicked, this, &TrayIcon::togglePanel);
-    refresh(m_context.processManager ? m_context.processManager->activeCount() : 0);
+    refresh(m_context.processManager.activeCount());
     m_surface->setVisible(true);
 }
 

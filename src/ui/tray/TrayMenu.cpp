@@ -17,14 +17,11 @@ TrayMenu::TrayMenu(const UIContext& context, std::shared_ptr<Prompter> prompter,
     setObjectName(QStringLiteral("trayMenu"));
     QAction* open = addAction(QStringLiteral("Apri Orvane Deploy"));
     open->setObjectName(QStringLiteral("trayOpenMainAction"));
-    connect(open, &QAction::triggered, this, [this] {
-        if (m_context.router)
-            m_context.router->show(std::nullopt);
-    });
+    connect(open, &QAction::triggered, this, [this] { m_context.router.show(std::nullopt); });
     m_stopAll = addAction(StopAll::title(0));
     m_stopAll->setObjectName(QStringLiteral("trayStopAllAction"));
     connect(m_stopAll, &QAction::triggered, this,
-            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
+            [this] { static_cast<void>(StopAll::run(&m_context.processManager, m_prompter)); });
     addSeparator();
     QAction* quit = addAction(QStringLiteral("Esci da Orvane Deploy"));
     quit->setObjectName(QStringLiteral("trayQuitAction"));
@@ -32,16 +29,14 @@ TrayMenu::TrayMenu(const UIContext& context, std::shared_ptr<Prompter> prompter,
 
     // As the panel does: the menu may be the first view of the registry.
     connect(this, &QMenu::aboutToShow, this, [this] {
-        if (m_context.store && !m_context.store->hasLoaded())
-            static_cast<void>(m_context.store->load());
+        if (!m_context.store.hasLoaded())
+            static_cast<void>(m_context.store.load());
     });
-    if (context.store)
-        connect(context.store, &AppStore::appsChanged, this, &TrayMenu::rebuildApps);
-    if (context.processManager)
-        connect(context.processManager, &ProcessManager::activeCountChanged, this,
-                &TrayMenu::refreshStopAll);
+    connect(&context.store, &AppStore::appsChanged, this, &TrayMenu::rebuildApps);
+    connect(&context.processManager, &ProcessManager::activeCountChanged, this,
+            &TrayMenu::refreshStopAll);
     rebuildApps();
-    refreshStopAll(context.processManager ? context.processManager->activeCount() : 0);
+    refreshStopAll(context.processManager.activeCount());
 }
 
 void TrayMenu::rebuildApps()
@@ -52,7 +47,7 @@ void TrayMenu::rebuildApps()
         menu->deleteLater();
     }
     m_apps.clear();
-    const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
+    const QList<AppEntry> apps = m_context.store.apps();
     for (const AppEntry& entry : apps) {
         auto* menu = new TrayAppMenu(m_context, entry, this);
         insertMenu(m_appsEnd, menu);

@@ -96,10 +96,9 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
     column->addLayout(quitRow);
 
     connect(m_stopAll, &StyledButton::clicked, this,
-            [this] { static_cast<void>(StopAll::run(m_context.processManager, m_prompter)); });
+            [this] { static_cast<void>(StopAll::run(&m_context.processManager, m_prompter)); });
     connect(m_openMain, &StyledButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->show(std::nullopt);
+        m_context.router.show(std::nullopt);
         close();
     });
     connect(m_quit, &QToolButton::clicked, this, [this] {
@@ -109,15 +108,14 @@ TrayPanel::TrayPanel(const UIContext& context, std::shared_ptr<Prompter> prompte
     connect(m_rows, &TrayPanelRows::rowsChanged, this, &TrayPanel::rowsChanged);
     connect(m_rows, &TrayPanelRows::contentHeightChanged, this, &TrayPanel::place);
     connect(m_rows, &TrayPanelRows::shownInMainWindow, this, &QWidget::close);
-    if (context.processManager)
-        connect(context.processManager, &ProcessManager::activeCountChanged, this,
-                &TrayPanel::refreshCount);
+    connect(&context.processManager, &ProcessManager::activeCountChanged, this,
+            &TrayPanel::refreshCount);
     TextLook{.style = TextStyle::headline}.follow(m_title);
     TextLook{.style = TextStyle::caption, .color = TextShade::secondary}.follow(m_count);
     TextLook{.style = TextStyle::callout, .color = TextShade::secondary}.follow(m_empty);
     TextLook{.style = TextStyle::callout}.follow(m_quit);
     rowsChanged();
-    refreshCount(context.processManager ? context.processManager->activeCount() : 0);
+    refreshCount(context.processManager.activeCount());
 }
 
 QString TrayPanel::accessibleLabel(int activeCount)
@@ -140,8 +138,8 @@ void TrayPanel::showEvent(QShowEvent* event)
 {
     // The panel may be the first view of the registry; a failure shows as the empty text (the
     // main window reports it).
-    if (m_context.store && !m_context.store->hasLoaded())
-        static_cast<void>(m_context.store->load());
+    if (!m_context.store.hasLoaded())
+        static_cast<void>(m_context.store.load());
     QWidget::showEvent(event);
 }
 

@@ -19,8 +19,8 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     , m_entry(std::move(entry))
     , m_dot(new StatusDot(7))
     , m_name(new QPushButton)
-    , m_open(new OpenInBrowserButton(context.browsers, true))
-    , m_toggle(new RunToggleButton(context.processManager, context.portGuard))
+    , m_open(new OpenInBrowserButton(&context.browsers, true))
+    , m_toggle(new RunToggleButton(&context.processManager, context.portGuard))
 {
     setObjectName(QStringLiteral("trayRow"));
     setProperty("appID", m_entry.id);
@@ -44,28 +44,22 @@ TrayPanelRow::TrayPanelRow(const UIContext& context, AppEntry entry, QWidget* pa
     row->addWidget(m_toggle);
 
     connect(m_name, &QPushButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->show(m_entry.id);
+        m_context.router.show(m_entry.id);
         Q_EMIT shownInMainWindow();
     });
-    if (context.processManager) {
-        m_process = context.processManager->process(m_entry.id);
-        connect(m_process, &AppProcess::statusChanged, this, &TrayPanelRow::refresh);
-    }
-    if (context.addresses) {
-        connect(context.addresses, &AppAddresses::addressChanged, this,
-                [this](const QString& appID) {
-                    if (appID == m_entry.id)
-                        refresh();
-                });
-    }
+    m_process = context.processManager.process(m_entry.id);
+    connect(m_process, &AppProcess::statusChanged, this, &TrayPanelRow::refresh);
+    connect(&context.addresses, &AppAddresses::addressChanged, this, [this](const QString& appID) {
+        if (appID == m_entry.id)
+            refresh();
+    });
     ThemeFollower::follow(this, [this] { restyleName(); });
     refresh();
 }
 
 std::optional<URLResolution> TrayPanelRow::resolution() const
 {
-    return m_context.addresses ? m_context.addresses->address(m_entry.id) : std::nullopt;
+    return m_context.addresses.address(m_entry.id);
 }
 
 QList<QWidget*> TrayPanelRow::controls() const

@@ -40,8 +40,7 @@ TrayPanelRows::TrayPanelRows(const UIContext& context, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
         m_column->setContentsMargins(0, 0, maximum > 0 ? scrollBarGap : 0, 0);
     });
-    if (context.store)
-        connect(context.store, &AppStore::appsChanged, this, &TrayPanelRows::rebuild);
+    connect(&context.store, &AppStore::appsChanged, this, &TrayPanelRows::rebuild);
     rebuild();
 }
 
@@ -76,7 +75,7 @@ void TrayPanelRows::rebuild()
         row->deleteLater();
     }
     m_rows.clear();
-    const QList<AppEntry> apps = m_context.store ? m_context.store->apps() : QList<AppEntry>();
+    const QList<AppEntry> apps = m_context.store.apps();
     for (const AppEntry& entry : apps) {
         auto* row = new TrayPanelRow(m_context, entry, m_holder);
         connect(row, &TrayPanelRow::shownInMainWindow, this, &TrayPanelRows::shownInMainWindow);

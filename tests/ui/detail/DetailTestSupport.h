@@ -4,6 +4,7 @@
 #include "../../core/ProcessManagerTestSupport.h"
 #include "../log/LogTestSupport.h"
 #include "core/BrowserCatalog.h"
+#include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
 #include "ui/UIContext.h"
@@ -42,14 +43,13 @@ protected:
 
     [[nodiscard]] UIContext context()
     {
-        UIContext result;
-        result.store = &checker.store;
-        result.processManager = &checker.manager;
-        result.portGuard = &checker.guard;
-        result.browsers = &browsers;
-        result.envEditors = &editors;
-        result.addresses = &addresses;
-        return result;
+        return UIContext{.store = checker.store,
+                         .processManager = checker.manager,
+                         .browsers = browsers,
+                         .envEditors = editors,
+                         .addresses = addresses,
+                         .router = router,
+                         .portGuard = &checker.guard};
     }
 
     [[nodiscard]] AppProcess& process() { return *checker.manager.process(stored.id); }
@@ -80,6 +80,7 @@ protected:
     BrowserCatalog browsers;
     EnvEditorRegistry editors{environment.root() + QStringLiteral("/backups")};
     AppAddresses addresses{&checker.store, &editors, &checker.manager};
+    WindowRouter router;
     AppEntry stored;
     std::unique_ptr<AppDetailView> detail;
 };

@@ -282,13 +282,13 @@ TEST_F(SettingsWindowTest, AClaudeDesktopFileThatIsNotJSONIsLeftAsItIs)
 
 TEST_F(SettingsWindowTest, TheMainWindowsMenuOpensTheOneSettingsWindow)
 {
-    UIContext ui;
-    ui.store = &delegate.store();
-    ui.processManager = &delegate.processManager();
-    ui.browsers = &delegate.browserCatalog();
-    ui.envEditors = &delegate.envEditors();
-    ui.router = &delegate.router();
-    ui.orphanMonitor = &delegate.orphanMonitor();
+    UIContext ui{.store = delegate.store(),
+                 .processManager = delegate.processManager(),
+                 .browsers = delegate.browserCatalog(),
+                 .envEditors = delegate.envEditors(),
+                 .addresses = delegate.appAddresses(),
+                 .router = delegate.router(),
+                 .orphanMonitor = &delegate.orphanMonitor()};
     MainWindow mainWindow(ui, {});
     mainWindow.setAttribute(Qt::WA_DeleteOnClose, false);
     SettingsOpener opener(context());
