@@ -51,6 +51,17 @@ function(orvane_test name)
     list(APPEND environment ${variable})
   endforeach()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+  # Programs that need no window and start no copy of the program build without the window
+  # layer: they are the suite that the sanitized build runs (the windowless_tests target).
+  set(windowless TRUE)
+  if(test_WIDGETS OR test_FIXTURES OR test_LIBRARIES MATCHES "orvane_(ui|windowed|desktop)"
+     OR test_PROGRAMS MATCHES "orvane-deploy")
+    set(windowless FALSE)
+  endif()
+  if(windowless)
+    set_tests_properties(${name} PROPERTIES LABELS windowless)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_WINDOWLESS_TESTS ${name})
+  endif()
   if(test_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${test_FIXTURES}")
   endif()
