@@ -26,6 +26,13 @@ function(orvane_test name)
   endif()
   add_executable(${name} ${main} ${test_SOURCES})
   target_link_libraries(${name} PRIVATE orvane_test_support ${test_LIBRARIES})
+  # The headers precompiled for the tests with windows or without. A program that has the GUI
+  # module without the widgets compiles QTest otherwise than both, and precompiles nothing.
+  if(test_WIDGETS OR "orvane_ui_test_support" IN_LIST test_LIBRARIES)
+    orvane_reuse_precompiled_headers(${name} orvane_ui_test_support)
+  elseif(NOT test_LIBRARIES MATCHES "Qt6::Gui|orvane_desktop")
+    orvane_reuse_precompiled_headers(${name} orvane_test_support)
+  endif()
   foreach(program IN LISTS test_PROGRAMS)
     string(REPLACE "=" ";" parts ${program})
     list(GET parts 0 macro)
