@@ -5,8 +5,9 @@
 # - Otherwise precompiled headers of Qt, QCoro, GoogleTest and the standard library: most of a
 #   source file's compile is spent parsing them. A cache cannot store a compile that reads a
 #   precompiled header, so the two go each without the other.
-# - The mold linker when installed: the test programs are many, each linked against the static
-#   libraries with their debugging data.
+#
+# The linker stays the default one: Debian 12's mold (1.10.1) lays out a protected segment that
+# the loader cannot protect, and the program it linked does not start.
 option(ORVANE_CCACHE "Compile through ccache when it is installed" ON)
 if(ORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(CCACHE_PROGRAM ccache)
@@ -24,11 +25,6 @@ if(ORVANE_PCH)
   # A precompiled header the compiler cannot use is otherwise skipped without a word, and the
   # build is only slower: say so, and fail where warnings are errors.
   target_compile_options(orvane_options INTERFACE -Winvalid-pch)
-endif()
-
-find_program(MOLD_PROGRAM mold)
-if(MOLD_PROGRAM)
-  add_link_options(-fuse-ld=mold)
 endif()
 
 set(ORVANE_PCH_BASE
