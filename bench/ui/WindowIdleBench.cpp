@@ -16,6 +16,7 @@
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
 #include "ui/tray/TrayIcon.h"
+#include "windowed/DelegateContext.h"
 #include "windowed/MainWindows.h"
 
 #include <QApplication>
@@ -145,15 +146,7 @@ int runWindowed(int& argc, char** argv)
     delegate.finishLaunching();
 
     PortWatch portWatch;
-    UIContext context{.store = delegate.store(),
-                      .processManager = delegate.processManager(),
-                      .browsers = delegate.browserCatalog(),
-                      .envEditors = delegate.envEditors(),
-                      .addresses = delegate.appAddresses(),
-                      .router = delegate.router(),
-                      .portGuard = delegate.portGuard(),
-                      .orphanMonitor = &delegate.orphanMonitor(),
-                      .portWatch = &portWatch};
+    const UIContext context = DelegateContext::of(delegate, &portWatch);
     MainWindow::Parts parts = MainWindowParts::standard(context);
     parts.prompter = prompter;
     MainWindows windows(context, std::move(parts));

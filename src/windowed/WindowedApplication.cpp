@@ -15,6 +15,7 @@
 #include "ui/style/AppTheme.h"
 #include "ui/tray/SystemTraySurface.h"
 #include "ui/tray/TrayIcon.h"
+#include "windowed/DelegateContext.h"
 #include "windowed/MainWindows.h"
 #include "windowed/WindowlessNotice.h"
 
@@ -100,16 +101,8 @@ int run(int& argc, char** argv, bool background)
     AppDelegate delegate(interaction);
     instance.setHTTPToken(&delegate.httpToken());
 
-    UIContext context{.store = delegate.store(),
-                      .processManager = delegate.processManager(),
-                      .browsers = delegate.browserCatalog(),
-                      .envEditors = delegate.envEditors(),
-                      .addresses = delegate.appAddresses(),
-                      .router = delegate.router(),
-                      .portGuard = delegate.portGuard(),
-                      .orphanMonitor = &delegate.orphanMonitor()};
     PortWatch portWatch;
-    context.portWatch = &portWatch;
+    const UIContext context = DelegateContext::of(delegate, &portWatch);
     MainWindow::Parts parts = MainWindowParts::standard(context);
     parts.prompter = prompter;
     MainWindows windows(context, std::move(parts));

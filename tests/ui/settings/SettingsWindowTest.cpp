@@ -18,6 +18,7 @@
 #include "ui/settings/ActivitySection.h"
 #include "ui/settings/ClientSetupSection.h"
 #include "ui/settings/SettingsOpener.h"
+#include "windowed/DelegateContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,14 +283,7 @@ TEST_F(SettingsWindowTest, AClaudeDesktopFileThatIsNotJSONIsLeftAsItIs)
 
 TEST_F(SettingsWindowTest, TheMainWindowsMenuOpensTheOneSettingsWindow)
 {
-    UIContext ui{.store = delegate.store(),
-                 .processManager = delegate.processManager(),
-                 .browsers = delegate.browserCatalog(),
-                 .envEditors = delegate.envEditors(),
-                 .addresses = delegate.appAddresses(),
-                 .router = delegate.router(),
-                 .orphanMonitor = &delegate.orphanMonitor()};
-    MainWindow mainWindow(ui, {});
+    MainWindow mainWindow(DelegateContext::of(delegate, nullptr), {});
     mainWindow.setAttribute(Qt::WA_DeleteOnClose, false);
     SettingsOpener opener(context());
     QObject::connect(&mainWindow, &MainWindow::settingsRequested, &opener,
