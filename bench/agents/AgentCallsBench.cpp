@@ -6,6 +6,7 @@
 #include "agents/MCPSettings.h"
 #include "core/AppStore.h"
 #include "core/ProcessManager.h"
+#include "stack/ReadinessTracker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     if (!store.load() || store.apps().isEmpty())
         return 1;
     ProcessManager processes(std::nullopt);
+    ReadinessTracker readiness(&processes);
     MCPSettings settings;
     if (!settings.setEnabled(true))
         return 1;
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
     MCPService::Dependencies dependencies;
     dependencies.toolContext.store = &store;
     dependencies.toolContext.processManager = &processes;
+    dependencies.toolContext.readiness = &readiness;
     dependencies.toolContext.settings = settings;
     // In memory: the file would be rewritten at every call, which is the log's own cost.
     dependencies.activity = std::make_unique<MCPActivityLog>(std::nullopt);

@@ -54,7 +54,7 @@ Server::Server(AppStore& store, quint16 port)
     : m_port(port)
     , m_configured(m_settings.setEnabled(true) && m_settings.setHTTPEnabled(true)
                    && m_settings.setHTTPPort(port))
-    , m_service(dependencies(store, m_processes, m_settings))
+    , m_service(dependencies(store, m_processes, m_readiness, m_settings))
     , m_endpoint(
           m_settings, []() -> QCoro::Task<QString> { co_return QString::fromLatin1(token); },
           [this](MCPTransport* transport) { return m_service.serve(transport); })
@@ -68,11 +68,13 @@ bool Server::listening() const
 }
 
 MCPService::Dependencies Server::dependencies(AppStore& store, ProcessManager& processes,
+                                              ReadinessTracker& readiness,
                                               const MCPSettings& settings)
 {
     MCPService::Dependencies result;
     result.toolContext.store = &store;
     result.toolContext.processManager = &processes;
+    result.toolContext.readiness = &readiness;
     result.toolContext.settings = settings;
     return result;
 }

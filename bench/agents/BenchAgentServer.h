@@ -4,6 +4,7 @@
 #include "agents/MCPSettings.h"
 #include "agents/http/MCPHTTPEndpoint.h"
 #include "core/ProcessManager.h"
+#include "stack/ReadinessTracker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,12 +44,14 @@ public:
 
 private:
     static MCPService::Dependencies dependencies(AppStore& store, ProcessManager& processes,
+                                                 ReadinessTracker& readiness,
                                                  const MCPSettings& settings);
 
     quint16 m_port;
     MCPSettings m_settings;
     bool m_configured;
     ProcessManager m_processes{std::nullopt};
+    ReadinessTracker m_readiness{&m_processes};
     MCPService m_service;
     MCPHTTPEndpoint m_endpoint;
 };

@@ -10,6 +10,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowParts.h"
@@ -84,12 +85,14 @@ int measure(bool windowShown)
     BrowserCatalog browsers;
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
     AppAddresses addresses(&store, &editors, &manager);
+    ReadinessTracker readiness(&manager);
     WindowRouter router;
     UIContext context{.store = store,
                       .processManager = manager,
                       .browsers = browsers,
                       .envEditors = editors,
                       .addresses = addresses,
+                      .readiness = readiness,
                       .router = router};
 
     const AppEntry shown = writerEntry(store, QStringLiteral("Documenti"), sandbox.path(), "plain");

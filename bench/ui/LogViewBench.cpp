@@ -10,6 +10,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/UIContext.h"
 #include "ui/detail/AppDetailView.h"
 #include "ui/log/LogPanel.h"
@@ -194,12 +195,14 @@ int main(int argc, char* argv[])
     BrowserCatalog browsers;
     EnvEditorRegistry editors(sandbox.filePath(QStringLiteral("backups")));
     AppAddresses addresses(&store, &editors, &manager);
+    ReadinessTracker readiness(&manager);
     WindowRouter router;
     UIContext context{.store = store,
                       .processManager = manager,
                       .browsers = browsers,
                       .envEditors = editors,
                       .addresses = addresses,
+                      .readiness = readiness,
                       .router = router};
 
     const auto addWriter = [&](const QString& name, const QString& mode) {

@@ -11,6 +11,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/main/AppFilterModel.h"
 #include "ui/main/AppListModel.h"
 #include "ui/main/AppListView.h"
@@ -160,6 +161,7 @@ struct Objects
                          .browsers = browsers,
                          .envEditors = envEditors,
                          .addresses = addresses,
+                         .readiness = readiness,
                          .router = router,
                          .portGuard = &guard,
                          .orphanMonitor = &orphans};
@@ -170,6 +172,7 @@ struct Objects
     BrowserCatalog browsers;
     EnvEditorRegistry envEditors;
     AppAddresses addresses{&store, &envEditors, &manager};
+    ReadinessTracker readiness{&manager};
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
     PortGuard guard;

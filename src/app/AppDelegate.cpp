@@ -18,6 +18,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -37,12 +38,22 @@ AppDelegate::AppDelegate(Interaction interaction, QDBusConnection bus, QObject* 
     , m_envEditors(new EnvEditorRegistry(Paths::envBackupRoot(), this))
     , m_router(new WindowRouter(this))
     , m_orphanMonitor(new OrphanMonitor(m_runningRegistry, this))
+    , m_readiness(new ReadinessTracker(m_processManager, this))
 {
     if (!m_interaction.prompter)
         m_interaction.prompter = std::make_shared<HeadlessPrompter>();
     // Whichever way an app goes (through the window or an agent), its log goes with it.
     connect(m_store, &AppStore::appsChanged, m_processManager,
             [this] { m_processManager->clearLogsOfAppsOtherThan(m_store->apps()); });
+    connect(m_store, &AppStore::setAsideChanged, this, &AppDelegate::reportSetAsideKeys);
+}
+
+void AppDelegate::reportSetAsideKeys()
+{
+    for (const AppStore::SetAsideKey& key : m_store->setAside()) {
+        qWarning().noquote() << QStringLiteral("apps.json, «%1»:").arg(key.name) << key.reason;
+        m_processManager->note(key.appID, QStringLiteral("⚠ ") + key.reason);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -96,6 +107,7 @@ MCPService& AppDelegate::mcpService()
         tools.processManager = m_processManager;
         tools.envEditors = m_envEditors;
         tools.browsers = m_browserCatalog;
+        tools.readiness = m_readiness;
         tools.confirmations = std::make_unique<MCPConfirmationGate>(m_interaction.prompter);
         tools.envBackupRoot = Paths::envBackupRoot();
         dependencies.activity = std::make_unique<MCPActivityLog>();

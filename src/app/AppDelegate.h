@@ -25,6 +25,7 @@ class OrphanMonitor;
 class PortGuard;
 class ProcessManager;
 class Prompter;
+class ReadinessTracker;
 class WindowRouter;
 
 // Owns the program's long-lived objects and runs its launch and quit sequences. It needs no
@@ -56,6 +57,7 @@ public:
     [[nodiscard]] EnvEditorRegistry& envEditors() const { return *m_envEditors; }
     [[nodiscard]] WindowRouter& router() const { return *m_router; }
     [[nodiscard]] OrphanMonitor& orphanMonitor() const { return *m_orphanMonitor; }
+    [[nodiscard]] ReadinessTracker& readiness() const { return *m_readiness; }
     [[nodiscard]] const std::shared_ptr<Prompter>& prompter() const
     {
         return m_interaction.prompter;
@@ -92,6 +94,9 @@ Q_SIGNALS:
     void readyToQuit();
 
 private:
+    // The keys of apps.json that could not be used go into each app's log, where its problems
+    // are looked for, and to the standard error.
+    void reportSetAsideKeys();
     void startSocketServer();
     void followHTTPSettings();
     void stopAgentListeners();
@@ -107,6 +112,7 @@ private:
     EnvEditorRegistry* m_envEditors = nullptr;
     WindowRouter* m_router = nullptr;
     OrphanMonitor* m_orphanMonitor = nullptr;
+    ReadinessTracker* m_readiness = nullptr;
     PortGuard* m_portGuard = nullptr;
     AppAddresses* m_appAddresses = nullptr;
     CrashNotifier* m_crashNotifier = nullptr;

@@ -16,10 +16,13 @@ QJsonObject AppEntry::toJSON() const
         object.insert(QStringLiteral("url"), *url);
     if (browserBundleID)
         object.insert(QStringLiteral("browserBundleID"), *browserBundleID);
+    if (!readiness.isDefault())
+        object.insert(QStringLiteral("readiness"), readiness.toJSON());
     return object;
 }
 
-std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object)
+std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object,
+                                                    QStringList* setAside)
 {
     AppEntry entry;
     const auto required = [&](const char* key, QString& field) -> bool {
@@ -69,6 +72,16 @@ std::expected<AppEntry, QString> AppEntry::fromJSON(const QJsonObject& object)
         if (!notes.isString())
             return std::unexpected(QStringLiteral("the key \"notes\" is not a string"));
         entry.notes = notes.toString();
+    }
+    const QJsonValue readiness = object.value(QStringLiteral("readiness"));
+    if (!readiness.isUndefined() && !readiness.isNull()) {
+        if (auto read = AppReadiness::fromJSON(readiness)) {
+            entry.readiness = *read;
+        } else if (setAside) {
+            setAside->append(
+                QStringLiteral("La chiave \"readiness\" non è valida e vale quella predefinita. ")
+                + read.error());
+        }
     }
     return entry;
 }

@@ -33,7 +33,13 @@ bool isUnsafeEnvFile(const QString& path)
     return components.contains(QStringLiteral(".."));
 }
 
-std::expected<QList<AppEntry>, QString> decode(const QByteArray& bytes)
+struct Decoded
+{
+    QList<AppEntry> apps;
+    QList<AppStore::SetAsideKey> setAside;
+};
+
+std::expected<Decoded, QString> decode(const QByteArray& bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -48,17 +54,20 @@ std::expected<QList<AppEntry>, QString> decode(const QByteArray& bytes)
     const QJsonValue appsValue = root.value(QStringLiteral("apps"));
     if (!appsValue.isArray())
         return std::unexpected(QStringLiteral("the key \"apps\" is missing or is not an array"));
-    QList<AppEntry> apps;
+    Decoded decoded;
     const QJsonArray array = appsValue.toArray();
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject())
             return std::unexpected(QStringLiteral("app %1 is not an object").arg(i));
-        auto entry = AppEntry::fromJSON(array.at(i).toObject());
+        QStringList setAside;
+        auto entry = AppEntry::fromJSON(array.at(i).toObject(), &setAside);
         if (!entry)
             return std::unexpected(QStringLiteral("app %1: %2").arg(i).arg(entry.error()));
-        apps.append(std::move(*entry));
+        for (const QString& reason : std::as_const(setAside))
+            decoded.setAside.append({entry->id, entry->name, reason});
+        decoded.apps.append(std::move(*entry));
     }
-    return apps;
+    return decoded;
 }
 
 QByteArray encode(const QList<AppEntry>& apps)
@@ -111,12 +120,14 @@ std::expected<void, AppStoreError> AppStore::load()
     std::expected<void, AppStoreError> result;
     if (!QFileInfo::exists(m_filePath)) {
         setApps({});
+        setSetAside({});
     } else if (auto bytes = JSONFile::readAll(m_filePath); !bytes) {
         result = std::unexpected(AppStoreError::readFailed(bytes.error()));
-    } else if (auto apps = decode(*bytes); !apps) {
-        result = std::unexpected(AppStoreError::readFailed(apps.error()));
+    } else if (auto decoded = decode(*bytes); !decoded) {
+        result = std::unexpected(AppStoreError::readFailed(decoded.error()));
     } else {
-        setApps(*apps);
+        setApps(decoded->apps);
+        setSetAside(decoded->setAside);
     }
     markLoaded();
     return result;
@@ -153,6 +164,14 @@ std::expected<AppEntry, AppStoreError> AppStore::validate(const AppEntry& entry)
         if (isUnsafeEnvFile(file))
             return std::unexpected(AppStoreError::invalidEnvFile(file));
     }
+    // Only the field of the chosen kind is kept, so that a kind changed back and forth in the
+    // form leaves nothing stale in the file.
+    AppReadiness& readiness = normal.readiness;
+    readiness.url = readiness.kind == AppReadiness::Kind::url ? readiness.url.trimmed() : QString();
+    if (readiness.kind != AppReadiness::Kind::output)
+        readiness.pattern.clear();
+    if (std::optional<QString> fault = readiness.fault())
+        return std::unexpected(AppStoreError::invalidReadiness(*fault));
     return normal;
 }
 
@@ -260,6 +279,14 @@ void AppStore::setApps(const QList<AppEntry>& apps)
         return;
     m_apps = apps;
     Q_EMIT appsChanged();
+}
+
+void AppStore::setSetAside(const QList<SetAsideKey>& setAside)
+{
+    if (setAside == m_setAside)
+        return;
+    m_setAside = setAside;
+    Q_EMIT setAsideChanged();
 }
 
 void AppStore::markLoaded()

@@ -18,6 +18,17 @@ class AppStore : public QObject
     Q_OBJECT
 
 public:
+    // A key of an entry that the file holds in a form the program cannot use; the entry is kept
+    // with the key's default.
+    struct SetAsideKey
+    {
+        QString appID;
+        QString name;
+        // A sentence in the user's words.
+        QString reason;
+        bool operator==(const SetAsideKey&) const = default;
+    };
+
     explicit AppStore(QString filePath, QObject* parent = nullptr);
 
     [[nodiscard]] const QList<AppEntry>& apps() const { return m_apps; }
@@ -25,6 +36,8 @@ public:
     [[nodiscard]] std::optional<AppEntry> find(const QString& id) const;
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] bool hasLoaded() const { return m_hasLoaded; }
+    // What the last load of the file set aside.
+    [[nodiscard]] const QList<SetAsideKey>& setAside() const { return m_setAside; }
 
     // Replaces the list with the file's content; a missing file is an empty list. On failure the
     // list keeps its previous value and the file is left alone.
@@ -51,13 +64,16 @@ public:
 Q_SIGNALS:
     void appsChanged();
     void hasLoadedChanged();
+    void setAsideChanged();
 
 private:
     [[nodiscard]] std::expected<void, AppStoreError> save(const QList<AppEntry>& apps);
     void setApps(const QList<AppEntry>& apps);
+    void setSetAside(const QList<SetAsideKey>& setAside);
     void markLoaded();
 
     QString m_filePath;
     QList<AppEntry> m_apps;
+    QList<SetAsideKey> m_setAside;
     bool m_hasLoaded = false;
 };

@@ -43,6 +43,10 @@ AppStoreError AppStoreError::missingFolder()
 {
     return {Kind::missingFolder, {}};
 }
+AppStoreError AppStoreError::invalidReadiness(const QString& reason)
+{
+    return {Kind::invalidReadiness, reason};
+}
 
 QString AppStoreError::description() const
 {
@@ -67,6 +71,8 @@ QString AppStoreError::description() const
         return QStringLiteral("Il comando di avvio è obbligatorio.");
     case Kind::missingFolder:
         return QStringLiteral("La cartella del progetto è obbligatoria.");
+    case Kind::invalidReadiness:
+        return m_payload;
     }
     return {};
 }

@@ -17,6 +17,7 @@ public:
         missingName,
         missingCommand,
         missingFolder,
+        invalidReadiness,
     };
 
     [[nodiscard]] static AppStoreError folderNotAbsolute(const QString& folder);
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] static AppStoreError missingName();
     [[nodiscard]] static AppStoreError missingCommand();
     [[nodiscard]] static AppStoreError missingFolder();
+    // The reason is AppReadiness::fault()'s sentence.
+    [[nodiscard]] static AppStoreError invalidReadiness(const QString& reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The folder, path, identifier or underlying reason the error carries; empty for the others.

@@ -120,6 +120,12 @@ void ProcessManager::start(const AppEntry& entry)
         m_registry->add(RunningRecord{entry.id, pid, pid, entry.command, entry.folder,
                                       QDateTime::currentDateTimeUtc()});
     }
+    Q_EMIT started(entry);
+}
+
+void ProcessManager::note(const QString& appID, const QString& text)
+{
+    process(appID)->append(LogLine::Source::system, text);
 }
 
 void ProcessManager::stop(const QString& appID)

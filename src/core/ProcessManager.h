@@ -50,6 +50,8 @@ public:
     // are gone or the timeout has passed, then kills what is left. Completes at once when no app
     // is active, and as soon as the manager is gone should it go first.
     [[nodiscard]] QCoro::Task<> stopAll(std::chrono::milliseconds timeout = stopAllTimeout);
+    // Adds a line of the program's own to the app's log, after the output read before it.
+    void note(const QString& appID, const QString& text);
     // Empties the app's log; line ids go on from where they were.
     void clearLog(const QString& appID);
     // Empties the logs of the apps not among these, such as apps just removed: nothing shows
@@ -68,6 +70,8 @@ public:
 
 Q_SIGNALS:
     void activeCountChanged(int activeCount);
+    // The app's group was launched with this entry; its record is running.
+    void started(const AppEntry& entry);
     // The app ended on its own with a failure: a non-zero exit code or a signal. Once per exit.
     void unexpectedExit(const QString& appID, const QString& name, const QString& reason);
 

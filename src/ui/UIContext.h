@@ -8,6 +8,7 @@ class OrphanMonitor;
 class PortGuard;
 class PortWatch;
 class ProcessManager;
+class ReadinessTracker;
 class WindowRouter;
 
 // The application's long-lived objects that the windows show and act through. The application
@@ -21,6 +22,8 @@ struct UIContext
     EnvEditorRegistry& envEditors;
     // Every app's address as its .env files make it.
     AppAddresses& addresses;
+    // Whether each running app answers yet.
+    ReadinessTracker& readiness;
     WindowRouter& router;
     // Starts apps after checking their port; asks through the program's dialogs. None: where no
     // question can be answered, the windows offer no start.

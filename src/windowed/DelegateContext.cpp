@@ -11,6 +11,7 @@ UIContext of(AppDelegate& delegate, PortWatch* portWatch)
                      .browsers = delegate.browserCatalog(),
                      .envEditors = delegate.envEditors(),
                      .addresses = delegate.appAddresses(),
+                     .readiness = delegate.readiness(),
                      .router = delegate.router(),
                      .portGuard = delegate.portGuard(),
                      .orphanMonitor = &delegate.orphanMonitor(),

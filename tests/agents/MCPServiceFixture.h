@@ -9,6 +9,7 @@
 #include "core/JSONFile.h"
 #include "core/Paths.h"
 #include "core/ProcessManager.h"
+#include "stack/ReadinessTracker.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,6 +26,7 @@ protected:
     TestEnvironment environment;
     AppStore store{Paths::appsFile()};
     ProcessManager processes{std::nullopt};
+    ReadinessTracker readiness{&processes};
     MCPSettings settings;
     std::unique_ptr<MCPService> service;
     std::vector<std::unique_ptr<MCPTransport>> clientEnds;
@@ -39,6 +41,7 @@ protected:
         MCPToolContext::Parts& tools = dependencies.toolContext;
         tools.store = &store;
         tools.processManager = &processes;
+        tools.readiness = &readiness;
         tools.settings = settings;
         tools.envBackupRoot = Paths::envBackupRoot();
         tools.listenerSearch = std::move(search);

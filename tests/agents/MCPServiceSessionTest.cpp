@@ -83,7 +83,8 @@ TEST_F(MCPServiceSessionTest, ToolsListOffersTheReadToolsAsReadOnlyAndFollowsThe
     EXPECT_EQ(toolNames(*list),
               (QStringList{QStringLiteral("list_apps"), QStringLiteral("get_app"),
                            QStringLiteral("get_logs"), QStringLiteral("detect_project"),
-                           QStringLiteral("list_env_files"), QStringLiteral("read_env")}));
+                           QStringLiteral("list_env_files"), QStringLiteral("read_env"),
+                           QStringLiteral("wait_for_apps")}));
     for (const QJsonValue tool : list->value(QStringLiteral("result"))
                                      .toObject()
                                      .value(QStringLiteral("tools"))

@@ -6,14 +6,11 @@
 
 TEST(AppEntry, OptionalFieldsAreLeftOutAndDefaulted)
 {
-    AppEntry entry{QStringLiteral("web"),
-                   QStringLiteral("Web"),
-                   QStringLiteral("/p"),
-                   QStringLiteral("npm run dev"),
-                   std::nullopt,
-                   {},
-                   {},
-                   std::nullopt};
+    AppEntry entry;
+    entry.id = QStringLiteral("web");
+    entry.name = QStringLiteral("Web");
+    entry.folder = QStringLiteral("/p");
+    entry.command = QStringLiteral("npm run dev");
     const QJsonObject json = entry.toJSON();
     EXPECT_FALSE(json.contains(QStringLiteral("url")));
     EXPECT_FALSE(json.contains(QStringLiteral("browserBundleID")));

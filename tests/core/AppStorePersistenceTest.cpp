@@ -239,3 +239,51 @@ TEST_F(AppStorePersistence, MovePlacesEntriesBeforeTheDestination)
         EXPECT_EQ(reread.apps(), store.apps());
     }
 }
+
+TEST_F(AppStorePersistence, AMalformedReadinessIsSetAsideWithTheAppsName)
+{
+    writeFile(file(), R"({"version":1,"apps":[
+        {"id":"web","name":"Web","folder":"/p/web","command":"npm run dev",
+         "readiness":{"kind":"url","url":"http://example.com/"}},
+        {"id":"api","name":"API","folder":"/p/api","command":"make run",
+         "readiness":{"kind":"output","pattern":"listening"}}]})");
+    QSignalSpy setAsideChanged(&m_store, &AppStore::setAsideChanged);
+    ASSERT_TRUE(m_store.load());
+
+    ASSERT_EQ(ids(), (QStringList{QStringLiteral("web"), QStringLiteral("api")}));
+    EXPECT_TRUE(m_store.apps().at(0).readiness.isDefault());
+    EXPECT_EQ(m_store.apps().at(1).readiness.pattern, QStringLiteral("listening"));
+    ASSERT_EQ(m_store.setAside().size(), 1);
+    EXPECT_EQ(m_store.setAside().first().appID, QStringLiteral("web"));
+    EXPECT_EQ(m_store.setAside().first().name, QStringLiteral("Web"));
+    EXPECT_EQ(setAsideChanged.size(), 1);
+
+    // Once the file is mended, nothing is set aside any more.
+    writeFile(file(), R"({"version":1,"apps":[]})");
+    ASSERT_TRUE(m_store.load());
+    EXPECT_TRUE(m_store.setAside().isEmpty());
+    EXPECT_EQ(setAsideChanged.size(), 2);
+}
+
+TEST_F(AppStorePersistence, AReadinessIsRefusedWhenItCannotWorkAndKeepsOnlyItsKindsText)
+{
+    AppEntry web = app(QStringLiteral("Web"));
+    web.readiness = {AppReadiness::Kind::url, QStringLiteral("http://example.com/health"), {}, 60};
+    const auto refused = m_store.add(web);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), AppStoreError::Kind::invalidReadiness);
+    EXPECT_TRUE(m_store.apps().isEmpty());
+
+    // A pattern typed for another kind before the user chose "url" does not reach the file.
+    web.readiness = {AppReadiness::Kind::url, QStringLiteral(" http://localhost:3000/health "),
+                     QStringLiteral("ready"), 60};
+    const auto added = m_store.add(web);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(
+        added->readiness,
+        (AppReadiness{
+            AppReadiness::Kind::url, QStringLiteral("http://localhost:3000/health"), {}, 60}));
+    AppStore reread(file());
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(reread.apps().first().readiness, added->readiness);
+}

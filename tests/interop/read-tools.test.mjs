@@ -8,7 +8,15 @@ import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js'
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 import { forwardPort, freePort, httpToken, makeHome, relay, startProgram } from './support.mjs';
 
-const readTools = ['list_apps', 'get_app', 'get_logs', 'list_env_files', 'read_env', 'detect_project'];
+const readTools = [
+  'list_apps',
+  'get_app',
+  'get_logs',
+  'list_env_files',
+  'read_env',
+  'detect_project',
+  'wait_for_apps',
+];
 
 describe('the read tools with the official client', () => {
   let home;
@@ -63,6 +71,12 @@ describe('the read tools with the official client', () => {
     assert.ok(!app.isError, JSON.stringify(app));
     assert.equal(app.structuredContent.id, 'web');
     assert.equal(app.structuredContent.port, 5173);
+    assert.equal(app.structuredContent.ready, false);
+
+    // A stopped app has nothing to wait for: where it stands comes back at once.
+    const waited = await client.callTool({ name: 'wait_for_apps', arguments: { apps: ['web'] } });
+    assert.equal(waited.isError, true);
+    assert.deepEqual(waited.structuredContent.apps, [{ app: 'web', status: 'stopped', ready: false }]);
 
     const env = await client.callTool({ name: 'read_env', arguments: { app: 'Web' } });
     assert.ok(!env.isError, JSON.stringify(env));

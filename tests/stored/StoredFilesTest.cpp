@@ -29,6 +29,17 @@ QByteArray fixture(const char* name)
     return readFile(QStringLiteral(STORED_FIXTURES "/") + QLatin1String(name));
 }
 
+AppEntry entryOf(const QString& id, const QString& name, const QString& folder,
+                 const QString& command)
+{
+    AppEntry entry;
+    entry.id = id;
+    entry.name = name;
+    entry.folder = folder;
+    entry.command = command;
+    return entry;
+}
+
 QSet<QString> keysOf(const QJsonObject& object)
 {
     const QStringList keys = object.keys();
@@ -43,28 +54,50 @@ TEST(StoredFiles, AppsFileReadsAndIsWrittenBackByteForByte)
     ASSERT_TRUE(store.load());
 
     ASSERT_EQ(store.apps().size(), 2);
-    const AppEntry shop{QStringLiteral("shop"),
-                        QStringLiteral("Shop (Città)"),
-                        QStringLiteral("/home/me/projects/shop"),
-                        QStringLiteral("npm run dev -- --host"),
-                        QStringLiteral("http://localhost:${PORT:-5173}/admin"),
-                        {QStringLiteral(".env"), QStringLiteral("config/.env.local")},
-                        QStringLiteral("Needs the API first.\nThen run the seed."),
-                        QStringLiteral("firefox-esr")};
-    const AppEntry api{QStringLiteral("api"),
-                       QStringLiteral("API"),
-                       QStringLiteral("/home/me/projects/api"),
-                       QStringLiteral("uv run fastapi dev"),
-                       std::nullopt,
-                       {},
-                       QString(),
-                       std::nullopt};
+    AppEntry shop;
+    shop.id = QStringLiteral("shop");
+    shop.name = QStringLiteral("Shop (Città)");
+    shop.folder = QStringLiteral("/home/me/projects/shop");
+    shop.command = QStringLiteral("npm run dev -- --host");
+    shop.url = QStringLiteral("http://localhost:${PORT:-5173}/admin");
+    shop.envFiles = {QStringLiteral(".env"), QStringLiteral("config/.env.local")};
+    shop.notes = QStringLiteral("Needs the API first.\nThen run the seed.");
+    shop.browserBundleID = QStringLiteral("firefox-esr");
+    AppEntry api;
+    api.id = QStringLiteral("api");
+    api.name = QStringLiteral("API");
+    api.folder = QStringLiteral("/home/me/projects/api");
+    api.command = QStringLiteral("uv run fastapi dev");
     EXPECT_EQ(store.apps(), (QList<AppEntry>{shop, api}));
 
     // Two moves that end in the same order make the store write the list it read.
     ASSERT_TRUE(store.move({1}, 0));
     ASSERT_TRUE(store.move({1}, 0));
     EXPECT_EQ(readFile(Paths::appsFile()), fixture("apps.json"));
+}
+
+TEST(StoredFiles, ReadinessOfEachKindReadsAndIsWrittenBackByteForByte)
+{
+    const TestEnvironment environment;
+    writeFile(Paths::appsFile(), fixture("apps-readiness.json"));
+    AppStore store(Paths::appsFile());
+    ASSERT_TRUE(store.load());
+    EXPECT_TRUE(store.setAside().isEmpty());
+
+    ASSERT_EQ(store.apps().size(), 3);
+    using Kind = AppReadiness::Kind;
+    EXPECT_EQ(store.apps().at(0).readiness,
+              (AppReadiness{Kind::output, {}, QStringLiteral("ready in * ms"), 60}));
+    EXPECT_EQ(store.apps().at(1).readiness,
+              (AppReadiness{Kind::url,
+                            QStringLiteral("http://127.0.0.1:8000/health"),
+                            {},
+                            AppReadiness::defaultTimeoutSeconds}));
+    EXPECT_EQ(store.apps().at(2).readiness.kind, Kind::none);
+
+    ASSERT_TRUE(store.move({2}, 0));
+    ASSERT_TRUE(store.move({0}, 3));
+    EXPECT_EQ(readFile(Paths::appsFile()), fixture("apps-readiness.json"));
 }
 
 TEST(StoredFiles, RunningFileReadsWithEitherSpellingOfTheAppKeyAndIsWrittenAsTheFormatShows)
@@ -144,22 +177,12 @@ TEST(StoredFiles, PreferencesReadEveryKeyAndAreWrittenUnderTheSameNames)
     ASSERT_TRUE(writtenAgents.setConfirmControl(false));
     ASSERT_TRUE(writtenAgents.setHTTPEnabled(true));
     ASSERT_TRUE(writtenAgents.setHTTPPort(48123));
-    ASSERT_TRUE(writtenAgents.trustCommand(AppEntry{QStringLiteral("api"),
-                                                    QStringLiteral("API"),
-                                                    QStringLiteral("/home/me/projects/api"),
-                                                    QStringLiteral("uv run fastapi dev"),
-                                                    std::nullopt,
-                                                    {},
-                                                    QString(),
-                                                    std::nullopt}));
-    ASSERT_TRUE(writtenAgents.trustCommand(AppEntry{QStringLiteral("shop"),
-                                                    QStringLiteral("Shop"),
-                                                    QStringLiteral("/home/me/projects/shop"),
-                                                    QStringLiteral("npm run dev -- --host"),
-                                                    std::nullopt,
-                                                    {},
-                                                    QString(),
-                                                    std::nullopt}));
+    ASSERT_TRUE(writtenAgents.trustCommand(entryOf(QStringLiteral("api"), QStringLiteral("API"),
+                                                   QStringLiteral("/home/me/projects/api"),
+                                                   QStringLiteral("uv run fastapi dev"))));
+    ASSERT_TRUE(writtenAgents.trustCommand(entryOf(QStringLiteral("shop"), QStringLiteral("Shop"),
+                                                   QStringLiteral("/home/me/projects/shop"),
+                                                   QStringLiteral("npm run dev -- --host"))));
     EXPECT_EQ(QJsonDocument::fromJson(readFile(Paths::preferencesFile())).object(),
               QJsonDocument::fromJson(fixture("preferences.json")).object());
 }
@@ -173,14 +196,11 @@ TEST(StoredFiles, TrustedCommandsReadFromTheirMap)
               (QMap<QString, QString>{
                   {QStringLiteral("api"), QStringLiteral("uv run fastapi dev")},
                   {QStringLiteral("shop"), QStringLiteral("npm run dev -- --host")}}));
-    AppEntry shop{QStringLiteral("shop"),
-                  QStringLiteral("Shop"),
-                  QStringLiteral("/home/me/projects/shop"),
-                  QStringLiteral("npm run dev -- --host"),
-                  std::nullopt,
-                  {},
-                  QString(),
-                  std::nullopt};
+    AppEntry shop;
+    shop.id = QStringLiteral("shop");
+    shop.name = QStringLiteral("Shop");
+    shop.folder = QStringLiteral("/home/me/projects/shop");
+    shop.command = QStringLiteral("npm run dev -- --host");
     EXPECT_TRUE(settings.isTrusted(shop));
     shop.command += QLatin1Char(' ');
     EXPECT_FALSE(settings.isTrusted(shop));

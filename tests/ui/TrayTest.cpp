@@ -83,6 +83,7 @@ TEST_F(TrayTest, ThePanelListsTheAppsAndLoadsTheRegistry)
                                  .browsers = base.browsers,
                                  .envEditors = base.envEditors,
                                  .addresses = base.addresses,
+                                 .readiness = base.readiness,
                                  .router = base.router,
                                  .portGuard = base.portGuard,
                                  .orphanMonitor = base.orphanMonitor};

@@ -34,6 +34,7 @@ UIContext UIFixture::context()
                      .browsers = browsers,
                      .envEditors = envEditors,
                      .addresses = addresses,
+                     .readiness = readiness,
                      .router = router,
                      .portGuard = &guard,
                      .orphanMonitor = &orphans};

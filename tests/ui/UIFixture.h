@@ -8,6 +8,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/UIContext.h"
 #include "ui/main/MainWindow.h"
 
@@ -57,6 +58,7 @@ protected:
     BrowserCatalog browsers;
     EnvEditorRegistry envEditors;
     AppAddresses addresses{&store, &envEditors, &manager};
+    ReadinessTracker readiness{&manager};
     WindowRouter router;
     OrphanMonitor orphans{std::nullopt};
     // Holds every question until the test answers it; the port guard asks it too.

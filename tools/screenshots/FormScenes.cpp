@@ -40,7 +40,16 @@ QWidget* editingWithError(SceneStage& stage)
     return view;
 }
 
+// Editing an app that is ready at a line of its output: the start options unfolded.
+QWidget* editingStartOptions(SceneStage& stage)
+{
+    AppEntry app = stage.addDemoApps().webFrontend;
+    app.readiness = {AppReadiness::Kind::output, {}, QStringLiteral("ready in * ms"), 60};
+    return form(stage, app);
+}
+
 } // namespace
 
 ORVANE_SCREENSHOT_SCENE("form-add-detected", addingWithDetection);
+ORVANE_SCREENSHOT_SCENE("form-edit-start-options", editingStartOptions);
 ORVANE_SCREENSHOT_SCENE("form-edit-error", editingWithError);

@@ -15,6 +15,7 @@ SceneStage::SceneStage(QString root)
     , m_processManager(std::nullopt)
     , m_envEditors(m_root + QStringLiteral("/env-backups"))
     , m_addresses(&m_store, &m_envEditors, &m_processManager)
+    , m_readiness(&m_processManager)
     , m_orphanMonitor(std::nullopt)
     // Nobody answers the guard in a picture: a port found taken leaves its app stopped.
     , m_portGuard(&m_processManager, &m_store, std::make_shared<HeadlessPrompter>())
@@ -35,6 +36,7 @@ UIContext SceneStage::context()
                      .browsers = m_browsers,
                      .envEditors = m_envEditors,
                      .addresses = m_addresses,
+                     .readiness = m_readiness,
                      .router = m_router,
                      .portGuard = &m_portGuard,
                      .orphanMonitor = &m_orphanMonitor,

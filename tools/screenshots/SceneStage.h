@@ -11,6 +11,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/UIContext.h"
 
 #include <QByteArray>
@@ -73,6 +74,7 @@ private:
     BrowserCatalog m_browsers;
     EnvEditorRegistry m_envEditors;
     AppAddresses m_addresses;
+    ReadinessTracker m_readiness;
     WindowRouter m_router;
     OrphanMonitor m_orphanMonitor;
     PortGuard m_portGuard;

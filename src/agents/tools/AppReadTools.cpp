@@ -35,7 +35,7 @@ QCoro::Task<MCPToolOutput> listApps(QPointer<MCPToolContext> context, MCPArgumen
     QJsonArray records;
     QStringList lines;
     for (const AppEntry& app : apps) {
-        const MCPAppInfo info = MCPAppReports::appInfo(*context, app);
+        const MCPAppInfo info = MCPAppReports::appInfoWithReadiness(*context, app);
         records.append(info.toJSON());
         lines.append(QStringLiteral("- ") + app.name + QStringLiteral(" [") + app.id
                      + QStringLiteral("]: ") + info.status + middleDot + app.command);

@@ -2,6 +2,7 @@
 
 #include "agents/tools/ActionSteps.h"
 #include "agents/tools/MCPAppReports.h"
+#include "agents/tools/MCPReadiness.h"
 #include "agents/tools/MCPText.h"
 #include "agents/tools/MCPToolContext.h"
 #include "agents/tools/StartApproval.h"
@@ -39,11 +40,18 @@ MCPToolOutput alreadyActive(const MCPToolContext& context, const AppEntry& app)
                                 + MCPAppReports::statusText(context, app.id) + QLatin1Char('.'));
 }
 
-MCPToolArgument waitSeconds()
+// With wait_ready, the answer comes when the app is ready, and wait_seconds is not used.
+QList<MCPToolArgument> startArguments()
 {
-    return {QStringLiteral("wait_seconds"), QStringLiteral("number"),
-            QStringLiteral("Seconds to wait for the app to settle before answering, default 3, "
-                           "maximum 15.")};
+    return {MCPTool::appArgument(),
+            {QStringLiteral("wait_seconds"), QStringLiteral("number"),
+             QStringLiteral("Seconds to wait for the app to settle before answering, default 3, "
+                            "maximum 15.")},
+            MCPReadiness::waitReadyArgument(),
+            MCPReadiness::timeoutArgument(
+                QStringLiteral("With wait_ready, the most seconds to wait for the app to be "
+                               "ready; default its readiness timeout (180 unless configured), "
+                               "maximum 3600."))};
 }
 
 // The app's status now and its first output lines, masked; a failure unless it runs. `verb` is
@@ -73,6 +81,22 @@ MCPToolOutput report(const MCPToolContext& context, const AppEntry& app, const Q
     return running ? MCPToolOutput::reply(summary, data) : MCPToolOutput::failure(summary, data);
 }
 
+// The answer of a start or restart once the app was launched: when it is ready if the agent asked
+// for that, else once it has settled.
+QCoro::Task<MCPToolOutput> answerAfterStart(QPointer<MCPToolContext> context,
+                                            MCPArguments arguments, AppEntry app, QString verb)
+{
+    if (MCPReadiness::waitsForReady(arguments))
+        co_return co_await MCPReadiness::awaitReady(
+            context, app,
+            MCPReadiness::timeout(arguments, std::chrono::seconds(app.readiness.timeoutSeconds)),
+            verb);
+    co_await ActionSteps::waitWhileActive(context, app.id, ControlTools::settleTime(arguments));
+    if (!context)
+        co_return ActionSteps::serviceGone();
+    co_return report(*context, app, verb);
+}
+
 QCoro::Task<MCPToolOutput> startApp(QPointer<MCPToolContext> context, MCPArguments arguments,
                                     MCPCallContext call)
 {
@@ -81,7 +105,6 @@ QCoro::Task<MCPToolOutput> startApp(QPointer<MCPToolContext> context, MCPArgumen
         co_return MCPToolOutput::failure(app.error());
     if (isActive(*context, app->id))
         co_return alreadyActive(*context, *app);
-    const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
     const StartApproval approval =
         co_await StartApproval::seek(context, call, *arguments.string(QStringLiteral("app")), *app,
@@ -94,10 +117,8 @@ QCoro::Task<MCPToolOutput> startApp(QPointer<MCPToolContext> context, MCPArgumen
         co_return alreadyActive(*context, approved);
 
     context->processManager()->start(approved);
-    co_await ActionSteps::waitWhileActive(context, approved.id, settle);
-    if (!context)
-        co_return ActionSteps::serviceGone();
-    co_return report(*context, approved, QStringLiteral("started"));
+    co_return co_await answerAfterStart(context, std::move(arguments), approved,
+                                        QStringLiteral("started"));
 }
 
 MCPTool startAppTool()
@@ -106,8 +127,7 @@ MCPTool startAppTool()
             QStringLiteral("Start an app with its configured command. Waits a few seconds and "
                            "returns its status and first lines of output. Fails if its local port "
                            "is already taken."),
-            MCPToolGroup::control,
-            MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
+            MCPToolGroup::control, MCPTool::schemaOf(startArguments(), {QStringLiteral("app")}),
             &startApp};
 }
 
@@ -147,7 +167,6 @@ QCoro::Task<MCPToolOutput> restartApp(QPointer<MCPToolContext> context, MCPArgum
     const auto app = MCPAppReports::appArgument(*context, arguments);
     if (!app)
         co_return MCPToolOutput::failure(app.error());
-    const std::chrono::milliseconds settle = ControlTools::settleTime(arguments);
 
     // A restart is asked about as a start is, also for an app that is running.
     const StartApproval approval =
@@ -170,10 +189,8 @@ QCoro::Task<MCPToolOutput> restartApp(QPointer<MCPToolContext> context, MCPArgum
     } else {
         processes->start(approved);
     }
-    co_await ActionSteps::waitWhileActive(context, approved.id, settle);
-    if (!context)
-        co_return ActionSteps::serviceGone();
-    co_return report(*context, approved, QStringLiteral("restarted"));
+    co_return co_await answerAfterStart(context, std::move(arguments), approved,
+                                        QStringLiteral("restarted"));
 }
 
 MCPTool restartAppTool()
@@ -181,8 +198,7 @@ MCPTool restartAppTool()
     return {QStringLiteral("restart_app"),
             QStringLiteral("Restart an app (stop, then start again), or start it if it is not "
                            "running. Returns status and first lines of output."),
-            MCPToolGroup::control,
-            MCPTool::schemaOf({MCPTool::appArgument(), waitSeconds()}, {QStringLiteral("app")}),
+            MCPToolGroup::control, MCPTool::schemaOf(startArguments(), {QStringLiteral("app")}),
             &restartApp};
 }
 

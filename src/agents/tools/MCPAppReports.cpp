@@ -9,6 +9,7 @@
 #include "env/EnvDefinitions.h"
 #include "env/EnvDiscovery.h"
 #include "env/EnvSyntax.h"
+#include "stack/ReadinessTracker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,10 @@ QJsonObject MCPAppInfo::toJSON() const
                        {QStringLiteral("folder"), folder},
                        {QStringLiteral("command"), command},
                        {QStringLiteral("status"), status}};
+    if (ready)
+        object.insert(QStringLiteral("ready"), *ready);
+    if (secondsToReady)
+        object.insert(QStringLiteral("secondsToReady"), *secondsToReady);
     if (url)
         object.insert(QStringLiteral("url"), *url);
     if (resolvedURL)
@@ -131,10 +136,19 @@ MCPAppInfo MCPAppReports::appInfo(const MCPToolContext& context, const AppEntry&
     return info;
 }
 
+MCPAppInfo MCPAppReports::appInfoWithReadiness(const MCPToolContext& context, const AppEntry& app)
+{
+    MCPAppInfo info = appInfo(context, app);
+    const ReadinessState readiness = context.readiness()->state(app.id);
+    info.ready = readiness.isReady();
+    info.secondsToReady = readiness.secondsToReady;
+    return info;
+}
+
 QCoro::Task<MCPAppInfo> MCPAppReports::detailedAppInfo(QPointer<MCPToolContext> context,
                                                        AppEntry app)
 {
-    MCPAppInfo info = appInfo(*context, app);
+    MCPAppInfo info = appInfoWithReadiness(*context, app);
     QStringList envFiles;
     for (const EditableEnvFile& file : editableEnvFiles(app))
         envFiles.append(file.exists ? file.name : file.name + QStringLiteral(" (not created yet)"));

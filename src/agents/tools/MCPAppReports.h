@@ -29,6 +29,9 @@ struct MCPAppInfo
     std::optional<QStringList> envFiles;
     std::optional<quint16> port;
     std::optional<QString> portInUseBy;
+    // Only in list_apps and get_app, whose answers carry it; secondsToReady once ready.
+    std::optional<bool> ready;
+    std::optional<double> secondsToReady;
 
     bool operator==(const MCPAppInfo&) const = default;
 
@@ -54,8 +57,12 @@ public:
     resolveEnvFile(const AppEntry& app, const std::optional<QString>& file);
     // The short description: configuration, resolved URL and status.
     [[nodiscard]] static MCPAppInfo appInfo(const MCPToolContext& context, const AppEntry& app);
-    // The detailed description, with .env files, port and who else listens on it. Awaits the
-    // port search; safe to await after the context is gone (the port is then not judged).
+    // The same, with whether the app is ready.
+    [[nodiscard]] static MCPAppInfo appInfoWithReadiness(const MCPToolContext& context,
+                                                         const AppEntry& app);
+    // The detailed description, with readiness, .env files, port and who else listens on it.
+    // Awaits the port search; safe to await after the context is gone (the port is then not
+    // judged).
     [[nodiscard]] static QCoro::Task<MCPAppInfo> detailedAppInfo(QPointer<MCPToolContext> context,
                                                                  AppEntry app);
     [[nodiscard]] static QString statusText(const MCPToolContext& context, const QString& appID);

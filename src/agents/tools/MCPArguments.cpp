@@ -63,6 +63,18 @@ std::optional<qint64> MCPArguments::integer(const QString& name) const
     return truncated(value.toDouble());
 }
 
+std::optional<bool> MCPArguments::boolean(const QString& name) const
+{
+    const QJsonValue value = m_values.value(name);
+    if (value.isBool())
+        return value.toBool();
+    if (value.toString() == QLatin1String("true"))
+        return true;
+    if (value.toString() == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
 std::optional<QStringList> MCPArguments::stringArray(const QString& name) const
 {
     const QJsonValue value = m_values.value(name);

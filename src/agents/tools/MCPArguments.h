@@ -24,6 +24,8 @@ public:
     // holding a decimal integer with an optional sign and nothing else. A number that is not
     // finite or does not fit 64 bits counts as absent.
     [[nodiscard]] std::optional<qint64> integer(const QString& name) const;
+    // A JSON boolean, or a JSON string "true" or "false".
+    [[nodiscard]] std::optional<bool> boolean(const QString& name) const;
     // A JSON array's string elements in order (others skipped), or a JSON string split at ","
     // with empty pieces dropped and each piece trimmed of spaces and tabs.
     [[nodiscard]] std::optional<QStringList> stringArray(const QString& name) const;

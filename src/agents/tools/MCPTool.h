@@ -60,7 +60,7 @@ struct MCPToolOutput
 struct MCPToolArgument
 {
     QString name;
-    // "string", "integer", "number" or "array".
+    // "string", "integer", "number", "boolean" or "array".
     QString type;
     QString description;
 };

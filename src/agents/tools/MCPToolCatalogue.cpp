@@ -5,9 +5,10 @@
 #include "agents/tools/ControlTools.h"
 #include "agents/tools/EnvEditTools.h"
 #include "agents/tools/ProjectReadTools.h"
+#include "agents/tools/ReadinessTools.h"
 
 QList<MCPTool> MCPToolCatalogue::tools()
 {
-    return AppReadTools::tools() + ProjectReadTools::tools() + ControlTools::tools()
-           + AppEditTools::tools() + EnvEditTools::tools();
+    return AppReadTools::tools() + ProjectReadTools::tools() + ReadinessTools::tools()
+           + ControlTools::tools() + AppEditTools::tools() + EnvEditTools::tools();
 }

@@ -15,6 +15,7 @@ class AppStore;
 class BrowserCatalog;
 class EnvEditorRegistry;
 class ProcessManager;
+class ReadinessTracker;
 
 // What the agent tools work with, and nothing of the server around them. The service owns it
 // and hands it to every handler weakly (the program may quit while a call waits for the user or
@@ -34,6 +35,7 @@ public:
         ProcessManager* processManager = nullptr;
         EnvEditorRegistry* envEditors = nullptr;
         BrowserCatalog* browsers = nullptr;
+        ReadinessTracker* readiness = nullptr;
         MCPSettings settings;
         // Owned by the context. Without one, there is nobody to ask.
         std::unique_ptr<MCPConfirmationGate> confirmations;
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] ProcessManager* processManager() const { return m_parts.processManager; }
     [[nodiscard]] EnvEditorRegistry* envEditors() const { return m_parts.envEditors; }
     [[nodiscard]] BrowserCatalog* browsers() const { return m_parts.browsers; }
+    [[nodiscard]] ReadinessTracker* readiness() const { return m_parts.readiness; }
     [[nodiscard]] const MCPSettings& settings() const { return m_parts.settings; }
     // The tools record and forget trusted commands through it.
     [[nodiscard]] MCPSettings& settings() { return m_parts.settings; }

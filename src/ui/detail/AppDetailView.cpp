@@ -8,6 +8,7 @@
 #include "ui/components/FocusChain.h"
 #include "ui/components/OpenInBrowserButton.h"
 #include "ui/components/PortWarning.h"
+#include "ui/components/ReadinessCaption.h"
 #include "ui/components/SegmentedPicker.h"
 #include "ui/components/UserStartAction.h"
 #include "ui/detail/AddressCard.h"
@@ -81,6 +82,7 @@ AppDetailView::AppDetailView(const UIContext& context, const AppEntry& entry, QW
     sections->setSpacing(sectionSpacing);
     // Watches the port only while the pane is on screen.
     m_header->setPortWarning(new PortWarning(context, entry.id, true, this));
+    m_header->setReadiness(new ReadinessCaption(context.readiness, entry.id, this));
     sections->addWidget(m_header);
     sections->addWidget(m_actions);
     sections->addWidget(m_grid);

@@ -64,5 +64,10 @@ void DetailHeader::setPortWarning(QWidget* warning)
     delete m_portWarning;
     m_portWarning = warning;
     if (warning)
-        m_statusRow->insertWidget(1, warning);
+        m_statusRow->insertWidget(m_statusRow->indexOf(m_badge) + 1, warning);
+}
+
+void DetailHeader::setReadiness(QWidget* readiness)
+{
+    m_statusRow->insertWidget(m_statusRow->indexOf(m_badge) + 1, readiness);
 }

@@ -10,8 +10,8 @@ class QHBoxLayout;
 class QLabel;
 class StatusBadge;
 
-// The top of the detail pane: the app's monogram, its name, and under the name its status, the
-// port warning and its id.
+// The top of the detail pane: the app's monogram, its name, and under the name its status, its
+// readiness, the port warning and its id.
 class DetailHeader : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ public:
     // itself.
     void setPortWarning(QWidget* warning);
     [[nodiscard]] QWidget* portWarning() const { return m_portWarning; }
+    // Where the app's readiness goes, right after its status; it follows the app itself.
+    void setReadiness(QWidget* readiness);
 
 private:
     AppMonogram* m_monogram;

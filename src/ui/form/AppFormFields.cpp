@@ -5,11 +5,15 @@
 #include "ui/components/StyledButton.h"
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/NotesEdit.h"
+#include "ui/form/ReadinessFields.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +69,8 @@ AppFormFields::AppFormFields(BrowserCatalog* browsers, QWidget* parent)
     , m_detectedCommands(new DetectedCommandsView(this))
     , m_url(lineEdit(QStringLiteral("urlField"), QStringLiteral("Indirizzo"),
                      QStringLiteral("http://localhost:${PORT}"), this))
+    , m_readiness(new ReadinessFields(this))
+    , m_startOptions(new QToolButton(this))
     , m_browser(new BrowserPicker(browsers, QStringLiteral("Browser"),
                                   QStringLiteral("Usa predefinito"), this))
     , m_envFiles(lineEdit(QStringLiteral("envFilesField"), QStringLiteral("File di ambiente"),
@@ -73,6 +79,7 @@ AppFormFields::AppFormFields(BrowserCatalog* browsers, QWidget* parent)
     , m_nameError(errorLabel(QStringLiteral("nameError")))
     , m_folderError(errorLabel(QStringLiteral("folderError")))
     , m_commandError(errorLabel(QStringLiteral("commandError")))
+    , m_readinessError(errorLabel(QStringLiteral("readinessError")))
     , m_envFilesError(errorLabel(QStringLiteral("envFilesError")))
     , m_formError(errorLabel(QStringLiteral("formError")))
 {
@@ -82,6 +89,13 @@ AppFormFields::AppFormFields(BrowserCatalog* browsers, QWidget* parent)
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setAccessibleName(QStringLiteral("Note"));
     m_detectedCommands->hide();
+    m_startOptions->setObjectName(QStringLiteral("startOptionsButton"));
+    m_startOptions->setText(QStringLiteral("Opzioni di avvio"));
+    m_startOptions->setAccessibleName(QStringLiteral("Opzioni di avvio"));
+    m_startOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_startOptions->setAutoRaise(true);
+    m_startOptions->setCheckable(true);
+    m_startOptions->setFocusPolicy(Qt::StrongFocus);
 
     auto* folderRow = new QWidget(this);
     auto* folderLayout = new QHBoxLayout(folderRow);
@@ -128,6 +142,13 @@ AppFormFields::AppFormFields(BrowserCatalog* browsers, QWidget* parent)
     addRow(QStringLiteral("File di ambiente"),
            stacked(m_envFiles, {envFilesHelp, m_envFilesError}, this), m_envFiles);
     addRow(QStringLiteral("Note"), stacked(m_notes, {m_formError}, this), m_notes);
+    // How the app starts beyond its command: folded away, since the defaults suit most apps. The
+    // form puts the button that unfolds it beside its own buttons.
+    addRow(QStringLiteral("Pronta quando"), stacked(m_readiness, {m_readinessError}, this),
+           m_readiness->kind());
+    m_startOptionRows = {form->rowCount() - 1};
+    connect(m_startOptions, &QToolButton::toggled, this, &AppFormFields::showStartOptionRows);
+    showStartOptionRows(false);
 
     setTabOrder(m_name, m_folder);
     setTabOrder(m_folder, m_chooseFolder);
@@ -137,6 +158,23 @@ AppFormFields::AppFormFields(BrowserCatalog* browsers, QWidget* parent)
     setTabOrder(m_url, m_browser);
     setTabOrder(m_browser, m_envFiles);
     setTabOrder(m_envFiles, m_notes);
+    setTabOrder(m_notes, m_startOptions);
+    setTabOrder(m_startOptions, m_readiness->kind());
+    setTabOrder(m_readiness->kind(), m_readiness->timeout());
+    setTabOrder(m_readiness->timeout(), m_readiness->target());
+}
+
+void AppFormFields::setStartOptionsShown(bool shown)
+{
+    m_startOptions->setChecked(shown);
+}
+
+void AppFormFields::showStartOptionRows(bool shown)
+{
+    m_startOptions->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    auto* form = static_cast<QFormLayout*>(layout());
+    for (int row : std::as_const(m_startOptionRows))
+        form->setRowVisible(row, shown);
 }
 
 CaptionLabel* AppFormFields::errorLabel(const QString& objectName)
@@ -164,6 +202,8 @@ AppFormFields::ErrorPlace AppFormFields::placeOf(AppStoreError::Kind kind) const
         return {m_commandError, m_command};
     case invalidEnvFile:
         return {m_envFilesError, m_envFiles};
+    case invalidReadiness:
+        return {m_readinessError, m_readiness->target()};
     case appNotFound:
     case readFailed:
     case writeFailed:
@@ -175,13 +215,15 @@ AppFormFields::ErrorPlace AppFormFields::placeOf(AppStoreError::Kind kind) const
 void AppFormFields::showError(const AppStoreError& error)
 {
     const ErrorPlace place = placeOf(error.kind());
-    for (CaptionLabel* label :
-         {m_nameError, m_folderError, m_commandError, m_envFilesError, m_formError}) {
+    for (CaptionLabel* label : {m_nameError, m_folderError, m_commandError, m_readinessError,
+                                m_envFilesError, m_formError}) {
         if (label != place.label)
             label->hide();
     }
     place.label->setText(error.description());
     place.label->show();
+    if (place.label == m_readinessError)
+        setStartOptionsShown(true);
     // The user goes on where the fault is.
     if (place.field)
         place.field->setFocus(Qt::OtherFocusReason);
@@ -189,7 +231,7 @@ void AppFormFields::showError(const AppStoreError& error)
 
 void AppFormFields::clearError()
 {
-    for (CaptionLabel* label :
-         {m_nameError, m_folderError, m_commandError, m_envFilesError, m_formError})
+    for (CaptionLabel* label : {m_nameError, m_folderError, m_commandError, m_readinessError,
+                                m_envFilesError, m_formError})
         label->hide();
 }

@@ -10,11 +10,14 @@ class CaptionLabel;
 class DetectedCommandsView;
 class NotesEdit;
 class QLineEdit;
+class QToolButton;
+class ReadinessFields;
 class StyledButton;
 
 // The rows of the app form, top to bottom: name, folder with its two buttons, command, the
-// detected commands, address, browser, .env files and notes, each error under the field it is
-// about. It holds the controls only; the form decides what they do.
+// detected commands, address, browser, .env files, notes and, folded under "Opzioni di avvio",
+// readiness; each error under the field it is about. It holds the controls only; the form
+// decides what they do.
 class AppFormFields : public QWidget
 {
     Q_OBJECT
@@ -29,6 +32,11 @@ public:
     [[nodiscard]] QLineEdit* command() const { return m_command; }
     [[nodiscard]] DetectedCommandsView* detectedCommands() const { return m_detectedCommands; }
     [[nodiscard]] QLineEdit* url() const { return m_url; }
+    [[nodiscard]] ReadinessFields* readiness() const { return m_readiness; }
+    // Unfolds the start options; the form places it.
+    [[nodiscard]] QToolButton* startOptions() const { return m_startOptions; }
+    // Unfolds or folds the start options.
+    void setStartOptionsShown(bool shown);
     [[nodiscard]] BrowserPicker* browser() const { return m_browser; }
     [[nodiscard]] QLineEdit* envFiles() const { return m_envFiles; }
     [[nodiscard]] NotesEdit* notes() const { return m_notes; }
@@ -39,6 +47,7 @@ public:
     void clearError();
 
 private:
+    void showStartOptionRows(bool shown);
     [[nodiscard]] CaptionLabel* errorLabel(const QString& objectName);
     struct ErrorPlace
     {
@@ -56,12 +65,16 @@ private:
     QLineEdit* m_command;
     DetectedCommandsView* m_detectedCommands;
     QLineEdit* m_url;
+    ReadinessFields* m_readiness;
+    QToolButton* m_startOptions;
+    QList<int> m_startOptionRows;
     BrowserPicker* m_browser;
     QLineEdit* m_envFiles;
     NotesEdit* m_notes;
     CaptionLabel* m_nameError;
     CaptionLabel* m_folderError;
     CaptionLabel* m_commandError;
+    CaptionLabel* m_readinessError;
     CaptionLabel* m_envFilesError;
     CaptionLabel* m_formError;
 };

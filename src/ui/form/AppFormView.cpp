@@ -12,6 +12,7 @@
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/FolderChooser.h"
 #include "ui/form/NotesEdit.h"
+#include "ui/form/ReadinessFields.h"
 #include "ui/style/GlassBackdrop.h"
 
 #include <QCoro/QCoroFuture>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
@@ -67,6 +69,8 @@ AppFormView::AppFormView(AppStore& store, BrowserCatalog* browsers,
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
+    // Beside the buttons rather than in a row of its own: the common form is no taller for it.
+    buttons->addWidget(m_fields->startOptions());
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
@@ -116,6 +120,8 @@ void AppFormView::fillFrom(const std::optional<AppEntry>& editing)
     m_fields->envFiles()->setText(editing->envFiles.join(QStringLiteral(", ")));
     m_fields->notes()->setPlainText(editing->notes);
     m_fields->browser()->setSelection(editing->browserBundleID.value_or(QString()));
+    m_fields->readiness()->setReadiness(editing->readiness);
+    m_fields->setStartOptionsShown(!editing->readiness.isDefault());
 }
 
 QString AppFormView::expandedFolder() const
@@ -212,9 +218,8 @@ void AppFormView::propose(QLineEdit* field, QString& proposed, const QString& va
 
 AppEntry AppFormView::candidate() const
 {
-    AppEntry entry;
-    if (m_editing)
-        entry.id = m_editing->id;
+    // What the form does not show stays as it was.
+    AppEntry entry = m_editing.value_or(AppEntry{});
     entry.name = m_fields->name()->text();
     entry.folder = m_fields->folder()->text();
     entry.command = m_fields->command()->text();
@@ -223,6 +228,7 @@ AppEntry AppFormView::candidate() const
     entry.envFiles = m_fields->envFiles()->text().split(QLatin1Char(','), Qt::SkipEmptyParts);
     entry.notes = m_fields->notes()->toPlainText();
     entry.browserBundleID = m_fields->browser()->selection();
+    entry.readiness = m_fields->readiness()->readiness();
     return entry;
 }
 

@@ -56,6 +56,7 @@ protected:
         MCPToolContext::Parts& tools = dependencies.toolContext;
         tools.store = &store;
         tools.processManager = &processes;
+        tools.readiness = &readiness;
         tools.envEditors = &editors;
         tools.browsers = browsers;
         tools.settings = settings;

@@ -36,12 +36,14 @@ TEST_F(AppReadToolsTest, ListAppsDescribesEveryAppInRegistryOrder)
                           {QStringLiteral("command"), QStringLiteral("npm run dev")},
                           {QStringLiteral("url"), QStringLiteral("http://localhost:${PORT}")},
                           {QStringLiteral("resolvedURL"), QStringLiteral("http://localhost:5173")},
-                          {QStringLiteral("status"), QStringLiteral("stopped")}};
+                          {QStringLiteral("status"), QStringLiteral("stopped")},
+                          {QStringLiteral("ready"), false}};
     const QJsonObject api{{QStringLiteral("id"), QStringLiteral("api")},
                           {QStringLiteral("name"), QStringLiteral("API")},
                           {QStringLiteral("folder"), folder(QStringLiteral("api"))},
                           {QStringLiteral("command"), QStringLiteral("make run")},
-                          {QStringLiteral("status"), QStringLiteral("stopped")}};
+                          {QStringLiteral("status"), QStringLiteral("stopped")},
+                          {QStringLiteral("ready"), false}};
     EXPECT_JSON_EQ(
         call(QStringLiteral("list_apps")),
         expectedResult(QStringLiteral("2 apps:\n- Web [web]: stopped \u00b7 npm run dev\n"
@@ -174,6 +176,7 @@ TEST_F(AppReadToolsTest, GetAppNamesTheForeignProcessListeningOnTheAppsPort)
                         {QStringLiteral("url"), QStringLiteral("http://localhost:${PORT}/")},
                         {QStringLiteral("resolvedURL"), url},
                         {QStringLiteral("status"), QStringLiteral("stopped")},
+                        {QStringLiteral("ready"), false},
                         {QStringLiteral("envFiles"), QJsonArray{QStringLiteral(".env")}},
                         {QStringLiteral("port"), listener.serverPort()},
                         {QStringLiteral("portInUseBy"), owner}}));
@@ -218,6 +221,7 @@ TEST_F(AppReadToolsTest, GetAppWithAFreePortOrAnUnresolvedURL)
                         {QStringLiteral("command"), QStringLiteral("serve")},
                         {QStringLiteral("url"), QStringLiteral("http://localhost:${PORT}")},
                         {QStringLiteral("status"), QStringLiteral("stopped")},
+                        {QStringLiteral("ready"), false},
                         {QStringLiteral("envFiles"), QJsonArray{QStringLiteral(".env.local")}}}));
     EXPECT_EQ(searches, 1);
 }

@@ -66,7 +66,8 @@ TEST_F(MCPToolCatalogueTest, EveryGroupAddsItsToolsInCatalogueOrderAsNotReadOnly
     MCPTestClient& client = connect();
     const QStringList readTools{QStringLiteral("list_apps"),      QStringLiteral("get_app"),
                                 QStringLiteral("get_logs"),       QStringLiteral("detect_project"),
-                                QStringLiteral("list_env_files"), QStringLiteral("read_env")};
+                                QStringLiteral("list_env_files"), QStringLiteral("read_env"),
+                                QStringLiteral("wait_for_apps")};
     EXPECT_EQ(names(listedTools(client, nextRequestID++)), readTools);
 
     ASSERT_TRUE(settings.setAllowEditEnv(true));
@@ -93,7 +94,7 @@ TEST_F(MCPToolCatalogueTest, NamesDescriptionsGroupsAndSchemasAreTheReviewedOnes
 {
     // What agents read is reviewed in one file, in catalogue order, rather than restated here.
     const QJsonArray reviewed = reviewedCatalogue();
-    ASSERT_EQ(reviewed.size(), 16);
+    ASSERT_EQ(reviewed.size(), 17);
     makeActionService();
     MCPTestClient& client = connect();
     const QJsonArray listed = listedTools(client, nextRequestID++);

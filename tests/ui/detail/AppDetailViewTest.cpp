@@ -1,5 +1,7 @@
 #include "DetailTestSupport.h"
+#include "LoopbackListener.h"
 
+#include "ui/components/CaptionLabel.h"
 #include "ui/detail/DetailActions.h"
 
 #include <QAbstractButton>
@@ -186,3 +188,31 @@ TEST_F(AppDetailViewTest, EditAndDeleteAreReportedWithTheEntry)
 }
 
 } // namespace
+
+TEST_F(AppDetailViewTest, TheHeaderSaysWhatTheAppWaitsForUntilItAnswers)
+{
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const QString folder = environment.root() + QStringLiteral("/project");
+    QDir().mkpath(folder);
+    writeLoopbackListener(folder);
+    AppEntry web = webApp();
+    web.command = QStringLiteral("exec python3 listen.py %1 1.5").arg(port);
+    web.url = QStringLiteral("http://localhost:%1/").arg(port);
+    showApp(web);
+    auto* caption = find<CaptionLabel>(QStringLiteral("readinessCaption"));
+    EXPECT_FALSE(caption->isVisible());
+
+    checker.manager.start(stored);
+    const QString waiting = QStringLiteral("in attesa di :%1, ").arg(port);
+    ASSERT_TRUE(waitUntil([&] { return caption->text().startsWith(waiting); }, 10000))
+        << caption->text().toStdString();
+    EXPECT_TRUE(caption->isVisible());
+    ASSERT_TRUE(
+        waitUntil([&] { return caption->text().startsWith(QStringLiteral("pronta in ")); }, 15000))
+        << caption->text().toStdString();
+    EXPECT_EQ(caption->accessibleName(), caption->text());
+
+    checker.manager.stop(stored.id);
+    EXPECT_FALSE(caption->isVisible());
+}

@@ -7,6 +7,7 @@
 #include "core/WindowRouter.h"
 #include "env/AppAddresses.h"
 #include "env/EnvEditorRegistry.h"
+#include "stack/ReadinessTracker.h"
 #include "ui/UIContext.h"
 #include "ui/detail/AppDetailView.h"
 
@@ -48,6 +49,7 @@ protected:
                          .browsers = browsers,
                          .envEditors = editors,
                          .addresses = addresses,
+                         .readiness = readiness,
                          .router = router,
                          .portGuard = &checker.guard};
     }
@@ -80,6 +82,7 @@ protected:
     BrowserCatalog browsers;
     EnvEditorRegistry editors{environment.root() + QStringLiteral("/backups")};
     AppAddresses addresses{&checker.store, &editors, &checker.manager};
+    ReadinessTracker readiness{&checker.manager};
     WindowRouter router;
     AppEntry stored;
     std::unique_ptr<AppDetailView> detail;

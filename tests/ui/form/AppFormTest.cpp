@@ -12,14 +12,18 @@
 #include "ui/form/DetectedCommandsView.h"
 #include "ui/form/FolderChooser.h"
 #include "ui/form/NotesEdit.h"
+#include "ui/form/ReadinessFields.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +491,59 @@ TEST_F(AppFormTest, EditingSavesTheSameAppWithReturn)
     EXPECT_EQ(store.apps().first().id, app.id);
     EXPECT_EQ(saved.first().first().value<AppEntry>().id, app.id);
     EXPECT_EQ(MCPSettings().trustedCommands().value(app.id), QStringLiteral("make dev"));
+}
+
+TEST_F(AppFormTest, ReadinessIsEditedFromTheKeyboardAndKeptWithTheOtherFields)
+{
+    AppEntry app = addApp(QStringLiteral("Negozio"));
+    app.readiness = {AppReadiness::Kind::output, {}, QStringLiteral("ready in"), 60};
+    ASSERT_TRUE(store.update(app).has_value());
+    openForm(app);
+    ReadinessFields& readinessRow = *fields().readiness();
+    EXPECT_EQ(readinessRow.kind()->currentText(), QStringLiteral("Il log contiene un testo"));
+    EXPECT_TRUE(readinessRow.target()->isVisible());
+    EXPECT_EQ(readinessRow.target()->text(), QStringLiteral("ready in"));
+    EXPECT_EQ(readinessRow.timeout()->value(), 60);
+
+    // To "Un indirizzo risponde" with the keyboard: the pattern is kept aside, not lost.
+    readinessRow.kind()->setFocus();
+    QTest::keyClick(readinessRow.kind(), Qt::Key_Up);
+    EXPECT_EQ(readinessRow.kind()->currentText(), QStringLiteral("Un indirizzo risponde"));
+    EXPECT_EQ(readinessRow.target()->accessibleName(), QStringLiteral("Indirizzo da provare"));
+    readinessRow.target()->setFocus();
+    QTest::keyClicks(readinessRow.target(), QStringLiteral("http://example.com/health"));
+    press(fields().name(), Qt::Key_Return);
+
+    // A probe never goes to another computer: refused under its row.
+    const auto* error = form->findChild<CaptionLabel*>(QStringLiteral("readinessError"));
+    ASSERT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("L'indirizzo da provare")));
+    EXPECT_EQ(store.find(app.id)->readiness.pattern, QStringLiteral("ready in"));
+
+    readinessRow.target()->clear();
+    QTest::keyClicks(readinessRow.target(), QStringLiteral("http://localhost:3000/health"));
+    press(fields().name(), Qt::Key_Return);
+    EXPECT_EQ(
+        store.find(app.id)->readiness,
+        (AppReadiness{
+            AppReadiness::Kind::url, QStringLiteral("http://localhost:3000/health"), {}, 60}));
+}
+
+TEST_F(AppFormTest, ANewAppKeepsTheDefaultReadinessWithoutAClick)
+{
+    openForm();
+    // Folded away: the common form is what it was.
+    EXPECT_FALSE(fields().readiness()->isVisible());
+    EXPECT_TRUE(fields().readiness()->readiness().isDefault());
+
+    // Unfolded from the keyboard, it shows the default, and the address or text only when the
+    // kind needs one.
+    press(fields().startOptions(), Qt::Key_Space);
+    ASSERT_TRUE(fields().readiness()->isVisible());
+    EXPECT_EQ(fields().readiness()->kind()->currentText(),
+              QStringLiteral("Risponde sulla sua porta"));
+    EXPECT_FALSE(fields().readiness()->target()->isVisible());
+    EXPECT_EQ(fields().readiness()->timeout()->value(), AppReadiness::defaultTimeoutSeconds);
 }
 
 TEST_F(AppFormTest, EditingAnAppThatIsGoneShowsTheRefusalUnderTheLastField)
