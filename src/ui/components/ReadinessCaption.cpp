@@ -3,6 +3,8 @@
 #include "stack/ReadinessText.h"
 #include "stack/ReadinessTracker.h"
 
+#include <QLabel>
+
 #include <utility>
 
 ReadinessCaption::ReadinessCaption(ReadinessTracker& tracker, QString appID, QWidget* parent)
@@ -11,6 +13,10 @@ ReadinessCaption::ReadinessCaption(ReadinessTracker& tracker, QString appID, QWi
     , m_appID(std::move(appID))
 {
     setObjectName(QStringLiteral("readinessCaption"));
+    // One short line beside the status, as wide as its text: a caption otherwise takes what the
+    // row has spare and pushes the app's id away from the status.
+    label()->setWordWrap(false);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &ReadinessCaption::refresh);
     connect(&tracker, &ReadinessTracker::stateChanged, this, [this](const QString& changed) {
